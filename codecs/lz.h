@@ -1,0 +1,23 @@
+// The LZ block method: literals and back-references inside one block, with their control bits
+// gathered in 16-bit flag words. Levels 0 to 8 set the window, 256 << level bytes (level 8: no
+// matches at all).
+#pragma once
+#include <cstdint>
+#include <cstddef>
+
+namespace zelt {
+
+// Packs source[0..n) (1 <= n <= 32768) into destination, which holds n + kEncoderSlack bytes.
+// Returns the exact packed length when it is below n. When the packed form would reach n bytes
+// the encoder may stop early and returns n: such a block is stored anyway, and the destination's
+// contents are then unspecified.
+std::uint16_t LzEncodeBlock(std::uint8_t level, const std::uint8_t* source,
+                            std::uint8_t* destination, std::uint16_t n);
+
+// Restores n bytes from the `packedLength` bytes at `packed`. Returns false when the stream is
+// damaged (it runs out, a distance points before the block, a final match is too long, or the
+// level is above 8); it never reads or writes outside the two areas.
+bool LzDecodeBlock(std::uint8_t level, const std::uint8_t* packed, std::size_t packedLength,
+                   std::uint8_t* destination, std::uint16_t n);
+
+}  // namespace zelt

@@ -1,0 +1,27 @@
+// Which codec a block's method descriptor names, on both the packing and the unpacking side.
+#pragma once
+#include <cstdint>
+#include <cstddef>
+#include <string_view>
+
+namespace zelt {
+
+enum class BlockMethod { kStored, kLz, kRle, kUnknown };
+
+// Decoding side: LZ only for the exact 8-byte form (any level byte), RLE only for the exact
+// 6 bytes, stored for the empty descriptor, anything else unknown. `level` receives the LZ level.
+BlockMethod DecoderFor(std::string_view descriptor, std::uint8_t& level);
+
+enum class DecodeResult { kOk, kDamaged };
+
+// Restores one block of n bytes with the decoder the descriptor names; an unknown method gives
+// n zero bytes. The descriptor must not be empty (stored blocks are copied by the caller).
+DecodeResult DecodeBlock(std::string_view descriptor, const std::uint8_t* packed,
+                         std::size_t packedLength, std::uint8_t* destination, std::uint16_t n);
+
+// Packing side: the first character of the descriptor picks the encoder ("L" or "R"); the LZ
+// level is its seventh byte. Same result contract as the encoders.
+std::uint16_t EncodeBlock(std::string_view descriptor, const std::uint8_t* source,
+                          std::uint8_t* destination, std::uint16_t n);
+
+}  // namespace zelt

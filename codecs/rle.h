@@ -1,0 +1,17 @@
+// The run-length block method: control bytes 00..7F start a literal run of c + 1 bytes, 80..FF a
+// repeat of the next byte c - 126 times.
+#pragma once
+#include <cstdint>
+#include <cstddef>
+
+namespace zelt {
+
+// Same contract as LzEncodeBlock: the exact packed length when below n, otherwise n.
+std::uint16_t RleEncodeBlock(const std::uint8_t* source, std::uint8_t* destination,
+                             std::uint16_t n);
+
+// Returns false on a damaged stream (too few packed bytes, a final run longer than what is due).
+bool RleDecodeBlock(const std::uint8_t* packed, std::size_t packedLength,
+                    std::uint8_t* destination, std::uint16_t n);
+
+}  // namespace zelt

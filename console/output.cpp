@@ -1,0 +1,74 @@
+#include "console/output.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "fs/codepage.h"
+#include "fs/platform.h"
+
+namespace zelt {
+namespace {
+
+std::string pending;
+bool outputDead = false;
+int terminalState = -1;  // unknown until first asked
+
+bool Terminal() {
+  if (terminalState < 0) terminalState = isatty(STDOUT_FILENO) ? 1 : 0;
+  return terminalState == 1;
+}
+
+void Send() {
+  std::size_t done = 0;
+  while (done < pending.size() && !outputDead) {
+    const ssize_t n = write(STDOUT_FILENO, pending.data() + done, pending.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      outputDead = true;  // nothing more can be shown; end the program cleanly
+      pending.clear();
+      ExitProgram(kExitOutputClosed);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  pending.clear();
+}
+
+void Append(std::string_view hostBytes) {
+  if (outputDead) return;
+  pending += hostBytes;
+  if (pending.size() >= 16 * 1024) Send();
+}
+
+}  // namespace
+
+void WriteRaw(std::string_view hostBytes) {
+  CheckBreak();
+  Append(hostBytes);
+}
+
+void WriteText(std::string_view cp852) { WriteRaw(Cp852ToUtf8(cp852)); }
+
+void WriteName(std::string_view cp852) {
+  std::string shown = Cp852ToUtf8(cp852);
+  for (char& c : shown)
+    if (c == '\\') c = kShownSeparator;
+  WriteRaw(shown);
+}
+
+void WriteLine(std::string_view cp852) {
+  WriteText(cp852);
+  Append("\n");
+  if (Terminal()) Send();
+}
+
+void FlushOutput() {
+  if (!outputDead && !pending.empty()) Send();
+}
+
+bool OutputIsTerminal() { return Terminal(); }
+
+bool InputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
+
+}  // namespace zelt

@@ -1,0 +1,22 @@
+// Console output: the system's code page 852 text written to standard output as UTF-8.
+// Output is buffered; on a terminal every line end flushes. A write that fails because standard
+// output was closed ends the program through the exit cleanup, never with a crash.
+#pragma once
+#include <string_view>
+
+namespace zelt {
+
+void WriteText(std::string_view cp852);
+// A name or path: the system's backslash is shown as the host's separator.
+void WriteName(std::string_view cp852);
+void WriteLine(std::string_view cp852 = {});  // the text and a line end
+void WriteRaw(std::string_view hostBytes);    // already in the host's encoding (escape codes)
+void FlushOutput();
+
+bool OutputIsTerminal();
+bool InputIsTerminal();
+
+// Exit code used when standard output went away under the program.
+constexpr int kExitOutputClosed = 1;
+
+}  // namespace zelt

@@ -1,0 +1,112 @@
+#include "fs/codepage.h"
+
+#include <array>
+#include <cstdint>
+
+namespace zelt {
+namespace {
+
+// Unicode code points of the code page 852 bytes 80h to FFh; the lower half is ASCII.
+constexpr std::array<char16_t, 128> kUpperHalf = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x016F, 0x0107, 0x00E7, 0x0142, 0x00EB, 0x0150,
+    0x0151, 0x00EE, 0x0179, 0x00C4, 0x0106, 0x00C9, 0x0139, 0x013A, 0x00F4, 0x00F6, 0x013D,
+    0x013E, 0x015A, 0x015B, 0x00D6, 0x00DC, 0x0164, 0x0165, 0x0141, 0x00D7, 0x010D, 0x00E1,
+    0x00ED, 0x00F3, 0x00FA, 0x0104, 0x0105, 0x017D, 0x017E, 0x0118, 0x0119, 0x00AC, 0x017A,
+    0x010C, 0x015F, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2,
+    0x011A, 0x015E, 0x2563, 0x2551, 0x2557, 0x255D, 0x017B, 0x017C, 0x2510, 0x2514, 0x2534,
+    0x252C, 0x251C, 0x2500, 0x253C, 0x0102, 0x0103, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560,
+    0x2550, 0x256C, 0x00A4, 0x0111, 0x0110, 0x010E, 0x00CB, 0x010F, 0x0147, 0x00CD, 0x00CE,
+    0x011B, 0x2518, 0x250C, 0x2588, 0x2584, 0x0162, 0x016E, 0x2580, 0x00D3, 0x00DF, 0x00D4,
+    0x0143, 0x0144, 0x0148, 0x0160, 0x0161, 0x0154, 0x00DA, 0x0155, 0x0170, 0x00FD, 0x00DD,
+    0x0163, 0x00B4, 0x00AD, 0x02DD, 0x02DB, 0x02C7, 0x02D8, 0x00A7, 0x00F7, 0x00B8, 0x00B0,
+    0x00A8, 0x02D9, 0x0171, 0x0158, 0x0159, 0x25A0, 0x00A0};
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::optional<char> CodeOf(char32_t c) {
+  if (c < 0x80) return static_cast<char>(c);
+  for (std::size_t i = 0; i < kUpperHalf.size(); ++i)
+    if (kUpperHalf[i] == c) return static_cast<char>(0x80 + i);
+  return std::nullopt;
+}
+
+// Decodes one UTF-8 sequence at text[i], advancing i; empty on a malformed or overlong sequence.
+std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& i) {
+  const auto lead = static_cast<std::uint8_t>(text[i]);
+  int extra;
+  char32_t c;
+  if (lead < 0x80) {
+    ++i;
+    return lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    extra = 1, c = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2, c = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3, c = lead & 0x07;
+  } else {
+    return std::nullopt;
+  }
+  if (i + extra >= text.size()) return std::nullopt;
+  for (int k = 1; k <= extra; ++k) {
+    const auto b = static_cast<std::uint8_t>(text[i + k]);
+    if ((b & 0xC0) != 0x80) return std::nullopt;
+    c = (c << 6) | (b & 0x3F);
+  }
+  static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+  if (c < kMinimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+  i += extra + 1;
+  return c;
+}
+
+}  // namespace
+
+std::string Cp852ToUtf8(std::string_view cp852) {
+  std::string out;
+  out.reserve(cp852.size() + cp852.size() / 4);
+  for (char ch : cp852) {
+    const auto b = static_cast<std::uint8_t>(ch);
+    AppendUtf8(out, b < 0x80 ? char32_t{b} : char32_t{kUpperHalf[b - 0x80]});
+  }
+  return out;
+}
+
+std::optional<std::string> Utf8ToCp852(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto c = DecodeUtf8(utf8, i);
+    if (!c) return std::nullopt;
+    const auto code = CodeOf(*c);
+    if (!code) return std::nullopt;
+    out += *code;
+  }
+  return out;
+}
+
+std::string Msg(std::string_view utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto c = DecodeUtf8(utf8, i);
+    if (!c) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    out += CodeOf(*c).value_or('?');
+  }
+  return out;
+}
+
+}  // namespace zelt

@@ -1,0 +1,84 @@
+// The platform file services: file objects bound to names, byte-granular reads and writes,
+// seeks, sizes, dates and attributes, and the one pending I/O error.
+//
+// No operation here stops the program on an I/O failure. A failed call sets the pending error
+// (the first failure since the last query is kept); `IoResult` returns and clears it. Every
+// operation first honours a pending break request (see fs/platform.h).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelt {
+
+enum class Access { kRead, kReadWrite };
+
+// Error code left by a read that delivered fewer bytes than asked.
+constexpr int kShortReadError = 100;
+
+struct File {
+  int handle = -1;
+  std::string name;  // the bound name, in system form (code page 852, backslashes)
+
+  // A window of the file held in memory: either bytes read ahead, or bytes written and not yet
+  // sent to the host (`dirty`). `bufferStart` is the file offset of buffer[0].
+  std::vector<std::uint8_t> buffer;
+  std::int64_t bufferStart = 0;
+  std::size_t bufferLength = 0;
+  bool dirty = false;
+  std::int64_t position = 0;
+
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();  // closes the handle without reporting anything
+};
+
+int IoResult();                 // returns and clears the pending error (0 = none)
+void SetIoError(int code);      // keeps the first error since the last query
+
+void BindFile(File& file, std::string_view name);
+void OpenExisting(File& file, Access access);  // one-byte records, at position 0
+void CreateFile(File& file);                   // creates or empties the bound file, for writing
+void CloseFile(File& file);
+bool IsOpen(const File& file);
+
+// Reads up to n bytes; returns how many arrived. A short read sets the pending error and leaves
+// the rest of the destination unchanged.
+std::size_t ReadBytes(File& file, void* destination, std::size_t n);
+void WriteBytes(File& file, const void* source, std::size_t n);
+void SeekFile(File& file, std::int64_t position);  // may lie past the end
+std::int64_t FilePosition(const File& file);
+std::int64_t FileSize(File& file);
+void TruncateFile(File& file);  // cuts the file at the current position
+void FlushFile(File& file);     // sends buffered bytes to the host
+void SyncFile(File& file);      // and asks the host to put them on the disk
+
+// DOS packed date-time (date in the high half) of an open file, local time, seconds floored to
+// even, clamped to 1980-01-01 00:00:00 .. 2107-12-31 23:59:58.
+std::uint32_t GetFileTime(File& file);
+// A value whose fields are not a real date (0 included) sets 1980-01-01 00:00:00.
+void SetFileTime(File& file, std::uint32_t dosTime);
+
+// DOS attribute bytes by name: 01 read-only (no owner write permission), 20 archive.
+constexpr std::uint8_t kAttrReadOnly = 0x01;
+constexpr std::uint8_t kAttrHidden = 0x02;
+constexpr std::uint8_t kAttrSystem = 0x04;
+constexpr std::uint8_t kAttrDirectory = 0x10;
+constexpr std::uint8_t kAttrArchive = 0x20;
+std::uint8_t GetAttributes(std::string_view name);
+void SetAttributes(std::string_view name, std::uint8_t attributes);
+
+// On the bound name of a closed file.
+void DeleteFile(File& file);
+void RenameFile(File& file, std::string_view newName);
+
+// The file being written at this moment, deleted by the exit cleanup (see packer's driver).
+extern File* pendingOutput;
+
+// DOS date-time helpers shared by the file and directory services.
+std::uint32_t DosTimeFromUnix(std::int64_t seconds);
+std::int64_t UnixFromDosTime(std::uint32_t dosTime);  // 1980-01-01 for non-dates
+
+}  // namespace zelt

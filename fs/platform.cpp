@@ -1,0 +1,103 @@
+#include "fs/platform.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "console/output.h"
+#include "fs/codepage.h"
+#include "fs/host_path.h"
+
+namespace zelt {
+namespace {
+
+std::string commandTail = "\r";
+ExitHandler exitHandler = nullptr;
+volatile std::sig_atomic_t breakRequested = 0;
+bool exiting = false;
+
+extern "C" void NoteBreak(int) { breakRequested = 1; }
+
+void OutOfMemory() {
+  std::set_new_handler(nullptr);
+  WriteLine(Msg("Za mało pamięci"));
+  ExitProgram(kExitOutOfMemory);
+}
+
+}  // namespace
+
+bool InitPlatform(int argc, char** argv) {
+  struct sigaction action{};
+  action.sa_handler = NoteBreak;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+  std::set_new_handler(OutOfMemory);
+
+  commandTail.clear();
+  for (int i = 1; i < argc; ++i) {
+    auto word = Utf8ToCp852(argv[i]);
+    if (!word) {
+      // The argument is shown as typed, whatever its bytes.
+      WriteRaw(Cp852ToUtf8(Msg("Niedozwolona nazwa: ")));
+      WriteRaw(argv[i]);
+      WriteRaw("\n");
+      FlushOutput();
+      return false;
+    }
+    if (i > 1) commandTail += ' ';
+    for (char& c : *word)
+      if (c == '/') c = '\\';
+    commandTail += *word;
+  }
+  commandTail += '\r';
+  return true;
+}
+
+const std::string& CommandTail() { return commandTail; }
+
+std::string OwnProgramPath() {
+  std::vector<char> buffer(PATH_MAX + 1);
+  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (n <= 0) return {};
+  const std::string host(buffer.data(), static_cast<std::size_t>(n));
+  if (auto path = FromHostPath(host)) return *path;
+  return {};
+}
+
+ExitHandler SetExitHandler(ExitHandler handler) {
+  ExitHandler previous = exitHandler;
+  exitHandler = handler;
+  return previous;
+}
+
+ExitHandler CurrentExitHandler() { return exitHandler; }
+
+void ExitProgram(int code) {
+  if (!exiting) {
+    exiting = true;
+    // The handler reinstates the one before it; run the chain until it is empty.
+    while (exitHandler != nullptr) {
+      ExitHandler handler = exitHandler;
+      handler();
+      if (exitHandler == handler) exitHandler = nullptr;
+    }
+  }
+  FlushOutput();
+  std::_Exit(code);
+}
+
+bool BreakPending() { return breakRequested != 0; }
+
+void CheckBreak() {
+  if (breakRequested != 0 && !exiting) {
+    breakRequested = 0;
+    ExitProgram(kExitBreak);
+  }
+}
+
+}  // namespace zelt

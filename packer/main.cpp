@@ -1,0 +1,3 @@
+#include "packer/driver.h"
+
+int main(int argc, char** argv) { zelt::Main(argc, argv); }

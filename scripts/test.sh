@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds and runs every test, in the Release build and in the sanitizer build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+scripts/build.sh
+(cd build && ctest --output-on-failure -j "$jobs")
+scripts/build.sh asan
+(cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs")

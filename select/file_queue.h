@@ -1,0 +1,36 @@
+// The pending-file queue of the add command: files and directories in the order the walker
+// found them, each once.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fs/long_names.h"
+
+namespace zelt {
+
+struct QueueNode {
+  std::string name;  // search prefix + name found; a directory's name ends with '\'
+  std::uint32_t size = 0;
+  std::uint8_t attribute = 0;
+  std::uint32_t dateTime = 0;
+};
+
+// The normalised, upper-cased lookup key of a name.
+std::string QueueKey(std::string_view name);
+
+// Makes the node with this key current; false (and no current node) when it is not queued.
+bool FindInQueue(std::string_view key);
+// The current node, or the head when no lookup has set one; null for an empty queue.
+QueueNode* CurrentNode();
+void RemoveCurrent();
+bool QueueEmpty();
+std::size_t QueueLength();
+
+// Queues prefix + item name (a directory gets a final '\'), or with `exclude` removes it.
+void AddFound(std::string_view prefix, const LongFindData& item, bool exclude);
+
+// Walks one token of the add command's selection (Part of the walker).
+void WalkToken(std::string token);
+
+}  // namespace zelt
