@@ -30,14 +30,16 @@ void OutOfMemory() {
 
 }  // namespace
 
-bool InitPlatform(int argc, char** argv) {
+void InitPlatform() {
   struct sigaction action{};
   action.sa_handler = NoteBreak;
   sigemptyset(&action.sa_mask);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
   std::set_new_handler(OutOfMemory);
+}
 
+bool BuildCommandTail(int argc, char** argv) {
   commandTail.clear();
   for (int i = 1; i < argc; ++i) {
     auto word = Utf8ToCp852(argv[i]);

@@ -10,11 +10,14 @@ namespace zelt {
 constexpr char kSwitchChar = '-';
 constexpr char kShownSeparator = '/';
 
-// Records the arguments, installs the break and out-of-memory handling and ignores SIGPIPE (a
-// closed standard output is seen as a failed write instead). Call once, first thing.
-// Returns false, after printing "Niedozwolona nazwa: " and the argument, when an argument cannot
-// be written in code page 852; the caller then ends with exit code 1.
-bool InitPlatform(int argc, char** argv);
+// Installs the break and out-of-memory handling and ignores SIGPIPE (a closed standard output is
+// seen as a failed write instead). Call once, first thing.
+void InitPlatform();
+
+// Rebuilds the command tail from the arguments. Returns false, after printing
+// "Niedozwolona nazwa: " and the argument as typed, when an argument cannot be written in code
+// page 852; the caller then ends with exit code 1.
+bool BuildCommandTail(int argc, char** argv);
 
 // The command tail rebuilt from the arguments: code page 852, joined by single blanks, every
 // '/' turned into '\', ended by a carriage return.

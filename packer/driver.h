@@ -5,6 +5,9 @@
 namespace zelt {
 
 [[noreturn]] void Main(int argc, char** argv);
+// Reads options, the command letter and the words of the command tail into the settings;
+// returns the command letter upper-cased. Shows the brief usage when there is no command.
+char ReadCommandLine();
 [[noreturn]] void ShowUsage(bool detailed);
 std::string OwnProgramName();
 void Pause();

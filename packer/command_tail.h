@@ -1,0 +1,24 @@
+// The scanner over the command tail: the arguments joined by blanks and ended by a carriage
+// return (fs/platform.h). It never moves past that carriage return.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zelt {
+
+extern std::size_t scanPosition;
+
+char CurrentChar();   // the character at scanPosition (the carriage return at the end)
+void Advance();       // one character on, never past the carriage return
+void StepBack();
+bool IsBlank(char c);
+bool AtEndOfTail();
+
+void SkipBlanks();
+// The characters up to the next blank or the end (possibly none); then the blanks after it.
+std::string NextWord();
+// A decimal number (modulo 65536) when a digit stands at scanPosition, else the default.
+std::uint16_t ReadNumber(std::uint16_t defaultValue);
+
+}  // namespace zelt

@@ -1,0 +1,130 @@
+// The packer's start-up, usage texts, option errors and exit codes, as a user sees them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/e2e/harness.h"
+
+namespace zelt::e2e {
+namespace {
+
+const std::string kBriefUsage =
+    "Sposób użycia:\n"
+    "  zelt komenda paczka[.zel] [gdzie-rozpakować/] [pliki] [-opcje]\n"
+    "\n"
+    "Komendy:\n"
+    "  ? - dokładniejsza informacja o sposobie użycia\n"
+    "  a - spakowanie plików\n"
+    "  d - skasowanie paczki / plików z paczki\n"
+    "  e - rozpakowanie plików pomijając ścieżki zapisane w paczce\n"
+    "  l - wypisanie zawartości archiwum\n"
+    "  x - rozpakowanie plików z pełną ścieżką zapisaną w paczce\n";
+
+const std::string kOptions =
+    "\n"
+    "Opcje:\n"
+    "  -x<pliki>      - bez tych plików\n"
+    "  -m             - metoda pakowania:   (domyślnie -ml0)\n"
+    "    -m0          - bez pakowania\n"
+    "    -ml[stopień] - algorytm LZ (stopień kompresji: 0..4)\n"
+    "    -mr          - algorytm RLE\n"
+    "  -b<blok>       - wielkość bloku pakowania w kB (domyślnie 16)\n"
+    "  -a             - nie pomija plików, które już były spakowane / rozpakowane\n"
+    "  -z<plik>       - plik z komentarzem paczki\n"
+    "  -s[plik[.sfx]] - samorozpakowująca się paczka\n"
+    "  -n             - operacje bezpośrednio na paczce, bez tworzenia kopji\n"
+    "  -l             - bez długich nazw Windowsów 95\n"
+    "\n"
+    "Na liście plików i po opcji -x:\n"
+    "  PATH/*.txt         - tylko z danego katalogu\n"
+    "  PATH, PATH/*/*.txt - razem z podkatalogami\n"
+    "  brak listy plików  - katalog bieżący z podkatalogami\n"
+    "                       (jeśli nie ma opcji -x ani -z ani -s)\n";
+
+struct Case {
+  std::vector<std::string> args;
+  std::string out;  // after the banner
+  int code;
+};
+
+TEST(Driver, UsageOptionErrorsAndBadCommands) {
+  const std::vector<Case> cases = {
+      {{}, kBriefUsage, 0},
+      {{"-m0", "-ml4"}, kBriefUsage, 0},  // options alone are applied, then the brief usage
+      {{"?"}, kBriefUsage + kOptions, 0},
+      {{"l", "arch", "-?"}, kBriefUsage + kOptions, 0},
+      {{"a?"}, kBriefUsage + kOptions, 0},
+      {{"?", "-k"}, "Zły parametr: -k\n", 1},  // the rest of the line is read first
+      {{"w"}, "Zła komenda: W\n", 1},
+      {{"5"}, "Zła komenda: 5\n", 1},
+      {{"l", "arch", "file", "-k"}, "Zły parametr: -k\n", 1},
+      {{"-k", "l"}, "Zły parametr: -k\n", 1},
+      {{"a-x*.bak"}, "Zły parametr: --\n", 1},
+      {{"a/x*.bak"}, "Zły parametr: -/\n", 1},
+      {{"-mx", "l"}, "Zły parametr: -mx\n", 1},
+      {{"-Mx", "l"}, "Zły parametr: -Mx\n", 1},
+      {{"l", "-m"}, "Zły parametr: -m\n", 1},
+      {{"l", "-"}, "Zły parametr: -\n", 1},
+      {{"l", "-b0"}, "Zły parametr: -b0\n", 1},
+      {{"l", "-b33"}, "Zły parametr: -b33\n", 1},
+      {{"l", "-b64"}, "Zły parametr: -b64\n", 1},
+      {{"q", "-b32", "-b1", "-b", "-ml8", "-ml9", "-c0", "-mr", "-a", "-n", "-l", "-s", "-zx"},
+       "Zła komenda: Q\n", 1},
+      {{"l", "\xff"}, "Niedozwolona nazwa: \xff\n", 1},
+      {{"l", "日本"}, "Niedozwolona nazwa: 日本\n", 1},
+  };
+  Sandbox box;
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    const RunResult r = box.Run(c.args);
+    EXPECT_EQ(r.out, kBanner + c.out) << joined;
+    EXPECT_EQ(r.exitCode, c.code) << joined;
+    EXPECT_EQ(r.err, "") << joined;
+  }
+}
+
+TEST(Driver, UsageOfAPackerThatCarriesAnArchive) {
+  Sandbox box;
+  // A copy of the packer with the 14-byte empty archive appended, its trailer naming the
+  // packer's length as the archive start.
+  std::ifstream in(ZeltBinary(), std::ios::binary);
+  std::string program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto start = static_cast<std::uint32_t>(program.size());
+  program += std::string("Zelm\0\0Zelm", 10);
+  for (int i = 0; i < 4; ++i) program += static_cast<char>(start >> (8 * i));
+  box.WriteFile("selfx.exe", program, 0, 0755);
+
+  const RunResult r = box.Run({}, ".", box.Path("selfx.exe"));
+  std::string expected = kBriefUsage;
+  expected.replace(expected.find("  zelt komenda paczka[.zel]"),
+                   std::string("  zelt komenda paczka[.zel]").size(),
+                   "  selfx komenda [paczka[.zel]|.");
+  expected.replace(expected.find("[pliki] [-opcje]"), std::string("[pliki] [-opcje]").size(),
+                   "[pliki]] [-opcje]");
+  EXPECT_EQ(r.out, kBanner + "To jest samorozpakowująca się paczka\n\n" + expected);
+  EXPECT_EQ(r.exitCode, 0);
+}
+
+TEST(Driver, ClosedStandardOutputEndsWithoutACrash) {
+  Sandbox box;
+  // The reader of the pipe is gone before the program writes anything.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    execl(ZeltBinary().c_str(), "zelt", "?", nullptr);
+    _exit(127);
+  }
+  close(fds[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+}  // namespace
+}  // namespace zelt::e2e

@@ -1,0 +1,180 @@
+#include "tests/e2e/harness.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace zelt::e2e {
+
+namespace fs = std::filesystem;
+
+std::string ZeltBinary() { return ZELT_BINARY; }
+std::string BinDir() { return ZELT_BIN_DIR; }
+
+std::time_t UtcTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  return timegm(&t);
+}
+
+Sandbox::Sandbox() {
+  std::string pattern = (fs::temp_directory_path() / "zelt-e2e-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  dir_ = pattern;
+}
+
+Sandbox::~Sandbox() {
+  // Read-only directories made by a test must not stop the cleanup.
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir_, ec);
+       it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_directory(ec) && !it->is_symlink(ec))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  }
+  fs::remove_all(dir_, ec);
+}
+
+void Sandbox::WriteFile(const std::string& relative, const std::string& contents,
+                        std::time_t time, std::optional<mode_t> mode) const {
+  const fs::path path = Path(relative);
+  fs::create_directories(path.parent_path());
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+  }
+  if (time != 0) SetTime(relative, time);
+  if (mode) chmod(path.c_str(), *mode);
+}
+
+void Sandbox::MakeDir(const std::string& relative) const { fs::create_directories(Path(relative)); }
+
+void Sandbox::SetTime(const std::string& relative, std::time_t time) const {
+  struct timespec times[2] = {{time, 0}, {time, 0}};
+  if (utimensat(AT_FDCWD, Path(relative).c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    throw std::runtime_error("cannot set time of " + relative);
+}
+
+std::string Sandbox::ReadFile(const std::string& relative) const {
+  std::ifstream in(Path(relative), std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + relative);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool Sandbox::Exists(const std::string& relative) const {
+  struct stat st;
+  return lstat(Path(relative).c_str(), &st) == 0;
+}
+
+std::time_t Sandbox::TimeOf(const std::string& relative) const {
+  struct stat st;
+  if (stat(Path(relative).c_str(), &st) != 0) throw std::runtime_error("no " + relative);
+  return st.st_mtime;
+}
+
+mode_t Sandbox::ModeOf(const std::string& relative) const {
+  struct stat st;
+  if (stat(Path(relative).c_str(), &st) != 0) throw std::runtime_error("no " + relative);
+  return st.st_mode & 07777;
+}
+
+std::vector<std::string> Sandbox::List(const std::string& relative) const {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(Path(relative)))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+namespace {
+
+RunResult RunChild(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& cwd, const std::string& marker) {
+  int outPipe[2], errPipe[2];
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    close(STDIN_FILENO);
+    dup2(outPipe[1], STDOUT_FILENO);
+    dup2(errPipe[1], STDERR_FILENO);
+    close(outPipe[0]);
+    close(errPipe[0]);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    setenv("TZ", "UTC", 1);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+  RunResult result;
+  bool interrupted = false;
+  struct pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  int open = 2;
+  while (open > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buffer[65536];
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n <= 0) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+        continue;
+      }
+      (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
+    }
+    if (!marker.empty() && !interrupted && result.out.find(marker) != std::string::npos) {
+      kill(pid, SIGINT);
+      interrupted = true;
+    }
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+}  // namespace
+
+RunResult Sandbox::Run(const std::vector<std::string>& args, const std::string& cwd,
+                       const std::string& program) const {
+  return RunChild(program.empty() ? ZeltBinary() : program, args, Path(cwd), "");
+}
+
+RunResult Sandbox::RunInterrupted(const std::vector<std::string>& args, const std::string& marker,
+                                  const std::string& cwd) const {
+  return RunChild(ZeltBinary(), args, Path(cwd), marker);
+}
+
+}  // namespace zelt::e2e

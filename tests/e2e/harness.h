@@ -1,0 +1,60 @@
+// Runs the built programs in a fresh temporary directory, as a script would: TZ=UTC, no
+// terminal, standard input closed; captures standard output, standard error and the exit code.
+#pragma once
+#include <sys/types.h>
+
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelt::e2e {
+
+struct RunResult {
+  int exitCode = -1;  // 128 + signal when the program was killed
+  std::string out;
+  std::string err;
+};
+
+class Sandbox {
+ public:
+  Sandbox();
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  const std::string& Dir() const { return dir_; }
+  std::string Path(const std::string& relative) const { return dir_ + "/" + relative; }
+
+  // Creates parent directories as needed. A time of 0 leaves the file's time as it is.
+  void WriteFile(const std::string& relative, const std::string& contents, std::time_t time = 0,
+                 std::optional<mode_t> mode = std::nullopt) const;
+  void MakeDir(const std::string& relative) const;
+  void SetTime(const std::string& relative, std::time_t time) const;
+  std::string ReadFile(const std::string& relative) const;
+  bool Exists(const std::string& relative) const;
+  std::time_t TimeOf(const std::string& relative) const;
+  mode_t ModeOf(const std::string& relative) const;
+  std::vector<std::string> List(const std::string& relative = ".") const;  // sorted names
+
+  // Runs `program` (default: the built zelt) with the arguments, in `cwd` relative to the
+  // sandbox. `interruptAfterBytes`: send SIGINT once that much standard output has arrived.
+  RunResult Run(const std::vector<std::string>& args, const std::string& cwd = ".",
+                const std::string& program = "") const;
+  RunResult RunInterrupted(const std::vector<std::string>& args, const std::string& marker,
+                           const std::string& cwd = ".") const;
+
+ private:
+  std::string dir_;
+};
+
+// The banner every packer run starts with.
+inline const std::string kBanner = "\nPaker plików  *  wersja 6.14\n\n";
+
+// 1999-06-15 12:30:00 UTC and friends.
+std::time_t UtcTime(int year, int month, int day, int hour, int minute, int second);
+
+std::string ZeltBinary();
+std::string BinDir();
+
+}  // namespace zelt::e2e
