@@ -12,9 +12,7 @@ namespace {
 }
 }  // namespace
 
-void AddCommand() { NotYet(); }
 void DeleteCommand() { NotYet(); }
 void ExtractCommand(char) { NotYet(); }
-void ListCommand() { NotYet(); }
 
 }  // namespace zelt

@@ -1,0 +1,110 @@
+// Command a: creates an archive or updates one, always through a new copy that replaces the old
+// archive only when it is complete.
+#include <string>
+
+#include "archive/entry_walk.h"
+#include "archive/layout.h"
+#include "archive/record_stream.h"
+#include "console/output.h"
+#include "console/progress.h"
+#include "fs/codepage.h"
+#include "fs/long_names.h"
+#include "packer/archive_files.h"
+#include "packer/archive_name.h"
+#include "packer/command_settings.h"
+#include "packer/commands.h"
+#include "packer/pack_file.h"
+#include "select/file_queue.h"
+#include "select/selection_list.h"
+
+namespace zelt {
+namespace {
+
+void CopyOldEntry(const EntryHeader& entry) {
+  WriteCountedString(newArchive, entry.name);
+  WriteU32(newArchive, entry.bodyLength);
+  SeekFile(oldArchive, entry.bodyOffset);
+  CopyBytes(oldArchive, newArchive, static_cast<std::int32_t>(entry.bodyLength),
+            settings.plainBuffer.data(), kWorkBufferSize);
+  GuardArchiveSize();
+}
+
+// The old archive's entries in their order: files found again are repacked at their place when
+// they changed, the comment stays unless a new one was given, entries of other types vanish.
+void CopyOldEntries() {
+  EntryWalk walk = BeginEntryWalk(oldArchive);
+  EntryHeader entry;
+  while (NextEntry(walk, entry)) {
+    if (entry.overruns) {
+      // The rest of the old archive cannot be trusted; what stands before it is kept.
+      WriteName(entry.name);
+      WriteLine(Msg(" <- Uszkodzone dane!"));
+      ++settings.fileErrors;
+      break;
+    }
+    const std::string type = ReadEntryType(oldArchive);
+    bool keep = false;
+    if (type == kTypeArchive) {
+      keep = !FindInQueue(QueueKey(entry.name)) || PackCurrentFile(PackMode::kUpdate) != 0;
+    } else if (type == kTypeComment) {
+      keep = settings.commentFile == kNoCommentFile;
+    }
+    if (keep) CopyOldEntry(entry);
+    SkipToNextEntry(walk, entry);
+  }
+}
+
+}  // namespace
+
+void AddCommand() {
+  ResolveArchiveName(false);
+  AssignExisting(oldArchive, settings.archiveName);
+  OpenExisting(oldArchive, Access::kRead);
+  const bool openFailed = IoResult() != 0;
+  bool create = openFailed;
+  OpenStatusArea();
+
+  std::string label;
+  std::int32_t start = 0;
+  if (!openFailed) {
+    // A file that holds no archive becomes the stub of the new one, whole.
+    if (LocateArchive(oldArchive, start) != kIsArchive) {
+      create = true;
+    } else {
+      ReadCountedString(oldArchive, label);
+    }
+    IoResult();
+  }
+
+  WriteText(Msg(create ? "Tworzę" : "Uaktualniam"));
+  WriteText(Msg(" paczkę "));
+  WriteName(settings.archiveName);
+  WriteLine();
+  WriteLine();
+
+  SetUpNewArchive(label, start);
+  if (settings.selection.empty() &&
+      (create || (settings.commentFile == kNoCommentFile && settings.stubFile.empty())))
+    settings.selection.assign(1, ' ');
+  std::size_t position = 0;
+  std::string token;
+  while (position < settings.selection.size()) {
+    NextToken(settings.selection, position, token);
+    WalkToken(token);
+  }
+  if (settings.commentFile != kNoCommentFile && !settings.commentFile.empty()) PackComment();
+  if (!create) CopyOldEntries();
+  if (!openFailed) {
+    CloseFile(oldArchive);
+    IoResult();
+  }
+  while (!QueueEmpty()) PackCurrentFile(PackMode::kNormal);
+
+  WriteNewTrailer(start);
+  CloseStatusArea();
+  WriteLine();
+  ShowSizesLine(progress.totalBytes, "->", static_cast<std::int32_t>(FileSize(newArchive)), false, 0);
+  FinishNewArchive(start != 0);
+}
+
+}  // namespace zelt

@@ -1,0 +1,86 @@
+#include "packer/archive_files.h"
+
+#include "archive/layout.h"
+#include "archive/record_stream.h"
+#include "console/output.h"
+#include "console/progress.h"
+#include "fs/codepage.h"
+#include "fs/long_names.h"
+#include "fs/path_parts.h"
+#include "fs/platform.h"
+#include "fs/replace_file.h"
+#include "packer/command_settings.h"
+
+namespace zelt {
+
+File oldArchive;
+File newArchive;
+
+void CannotWriteArchive() {
+  CloseStatusArea();
+  WriteText(Msg("Nie mogę utworzyć paczki "));
+  WriteName(settings.archiveName);
+  WriteLine();
+  ExitProgram(kExitError);
+}
+
+void GuardArchiveSize() {
+  if (FilePosition(newArchive) + static_cast<std::int64_t>(kTrailerSize) < kMaxArchiveSize) return;
+  CloseStatusArea();
+  WriteLine(Msg("Paczka byłaby za duża"));
+  ExitProgram(kExitError);
+}
+
+void SetUpNewArchive(const std::string& label, std::int32_t& start) {
+  settings.tempPath = DirPart(settings.archivePath);
+  MakeTempFile(settings.tempPath);
+  if (IoResult() != 0) CannotWriteArchive();
+  BindFile(newArchive, settings.tempPath);
+  CreateFile(newArchive);
+  if (IoResult() != 0) CannotWriteArchive();
+  pendingOutput = &newArchive;
+
+  std::uint8_t* buffer = settings.plainBuffer.data();
+  if (!settings.stubFile.empty()) {
+    File stub;
+    AssignExisting(stub, settings.stubFile);
+    OpenExisting(stub, Access::kRead);
+    if (IoResult() != 0) {
+      CloseStatusArea();
+      WriteText(Msg("Nie mogę znaleźć pliku "));
+      WriteName(settings.stubFile);
+      WriteLine();
+      ExitProgram(kExitError);
+    }
+    // A stub that itself carries an archive gives only its stub part.
+    LocateArchive(stub, start);
+    SeekFile(stub, 0);
+    CopyBytes(stub, newArchive, start, buffer, kWorkBufferSize);
+    CloseFile(stub);
+    IoResult();
+  } else if (start != 0) {
+    const std::int64_t resume = FilePosition(oldArchive);
+    SeekFile(oldArchive, 0);
+    CopyBytes(oldArchive, newArchive, start, buffer, kWorkBufferSize);
+    SeekFile(oldArchive, resume);
+  }
+  GuardArchiveSize();
+  WriteBytes(newArchive, kMagic.data(), kMagic.size());
+  WriteCountedString(newArchive, label);
+  progress.dataStart = static_cast<std::int32_t>(FilePosition(newArchive));
+}
+
+void WriteNewTrailer(std::int32_t start) {
+  GuardArchiveSize();
+  WriteTrailer(newArchive, start);
+}
+
+void FinishNewArchive(bool executable) {
+  SyncFile(newArchive);
+  CloseFile(newArchive);
+  if (IoResult() != 0) CannotWriteArchive();
+  if (!ReplaceFile(settings.tempPath, settings.archiveName, executable)) CannotWriteArchive();
+  pendingOutput = nullptr;
+}
+
+}  // namespace zelt

@@ -1,0 +1,152 @@
+// Command l (and v): the table of an archive's entries with sizes, dates and totals.
+#include <cstdio>
+#include <string>
+
+#include "archive/entry_walk.h"
+#include "archive/layout.h"
+#include "archive/record_stream.h"
+#include "console/output.h"
+#include "fs/codepage.h"
+#include "fs/long_names.h"
+#include "fs/path_parts.h"
+#include "fs/platform.h"
+#include "fs/text_format.h"
+#include "packer/archive_name.h"
+#include "packer/command_settings.h"
+#include "packer/commands.h"
+#include "packer/open_archive.h"
+#include "packer/show_comment.h"
+#include "select/entry_select.h"
+
+namespace zelt {
+namespace {
+
+constexpr char kDoubleRule = '\xCD';  // ═
+constexpr char kSingleRule = '\xC4';  // ─
+
+struct ListState {
+  bool headingPending = true;
+  std::string lastDirectory;
+  std::int64_t listedTotal = 0;  // 64-bit: unpacked sizes may add up past 2^31
+};
+
+std::string RightAligned(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string Number(std::int64_t value) { return std::to_string(value); }
+
+std::int64_t KiloBytes64(std::int64_t bytes) { return (bytes + 1023) >> 10; }
+
+void PrintHeading(ListState& state) {
+  if (!state.headingPending) return;
+  WriteLine();
+  WriteLine(Msg("   Długość    Data     Czas    Nazwa"));
+  WriteLine(std::string(10, kSingleRule) + "  " + std::string(8, kSingleRule) + "  " +
+            std::string(5, kSingleRule) + "    " + std::string(12, kSingleRule));
+  state.headingPending = false;
+}
+
+// Prints what one selected entry contributes; true when it printed a file line.
+bool ListEntry(File& archive, ListState& state, const std::string& storedName) {
+  const std::string type = ReadEntryType(archive);
+  if (type == kTypeComment) {
+    ShowComment(archive);
+    return false;
+  }
+  if (type != kTypeArchive) return false;
+  PrintHeading(state);
+
+  if (!storedName.empty() && storedName.back() == '\\') {
+    if (storedName != state.lastDirectory) {
+      state.lastDirectory = storedName;
+      WriteName(storedName);
+      WriteLine();
+    }
+    return false;
+  }
+
+  std::uint32_t size = 0xFFFFFFFF, dateTime = 0xFFFFFFFF;
+  std::string tag;
+  for (;;) {
+    tag.clear();
+    ReadCountedString(archive, tag);
+    if (tag.empty()) break;
+    std::uint8_t length = 0;
+    ReadBytes(archive, &length, 1);
+    if (tag == kTagSize && length == 4) {
+      size = ReadU32(archive);
+    } else if (tag == kTagTime && length == 4) {
+      dateTime = ReadU32(archive);
+    } else {
+      SkipBytes(archive, length);
+    }
+  }
+  if (size == 0xFFFFFFFF) return false;
+
+  const std::string dir = DirPart(storedName);
+  if (dir != state.lastDirectory) {
+    state.lastDirectory = dir;
+    WriteText(std::string(29, ' '));
+    WriteName(dir.empty() ? "\\" : dir);
+    WriteLine();
+  }
+  std::string line = RightAligned(Number(size), 10);
+  if (dateTime == 0xFFFFFFFF) {
+    line += std::string(20, ' ');
+  } else {
+    line += RightAligned(FormatDate(static_cast<std::uint16_t>(dateTime >> 16)), 10);
+    line += RightAligned(FormatTime(static_cast<std::uint16_t>(dateTime)), 7);
+  }
+  line += "    ";
+  WriteText(line);
+  WriteName(NamePart(storedName));
+  WriteLine();
+  state.listedTotal += size;
+  return true;
+}
+
+}  // namespace
+
+void ListCommand() {
+  settings.commentFile = kNoCommentFile;
+  ResolveArchiveName(true);
+  File archive;
+  OpenArchiveForReading(archive);
+  const std::string& name = settings.archiveName;
+
+  WriteText(Msg("Paczka  "));
+  WriteName(name);
+  WriteLine();
+  WriteLine(std::string(7, ' ') + std::string(name.size() + 2, kDoubleRule));
+  std::string label;
+  ReadCountedString(archive, label);
+  if (!label.empty()) WriteLine(label);
+
+  if (settings.selection.empty()) settings.selection.assign(1, ' ');
+  ListState state;
+  std::uint16_t fileCount = 0;
+  EntryWalk walk = BeginEntryWalk(archive);
+  EntryHeader entry;
+  while (NextEntry(walk, entry)) {
+    if (EntrySelected(UpperCopy(entry.name)) && ListEntry(archive, state, entry.name)) ++fileCount;
+    SkipToNextEntry(walk, entry);
+  }
+
+  if (state.headingPending) {
+    WriteLine();
+    WriteLine(Msg(settings.selection == " " ? "Paczka jest pusta" : "W paczce nie ma takich plików"));
+  } else {
+    WriteLine(std::string(10, kSingleRule));
+    WriteLine(RightAligned(Number(state.listedTotal), 10) + " = " +
+              Number(KiloBytes64(state.listedTotal)) + " kB        " + Number(fileCount) +
+              " plik" + std::string(PolishPlural(fileCount, "  ", "i ", Msg("ów"))));
+  }
+  const std::int64_t archiveSize = FileSize(archive);
+  WriteLine(RightAligned(Number(archiveSize), 10) + " = " + Number(KiloBytes64(archiveSize)) +
+            " kB");
+  CloseFile(archive);
+  IoResult();
+}
+
+}  // namespace zelt
