@@ -1,0 +1,88 @@
+// Commands e and x: restore the selected entries of an archive, without or with their stored
+// paths, below a destination.
+#include <string>
+
+#include "archive/entry_walk.h"
+#include "archive/layout.h"
+#include "archive/record_stream.h"
+#include "console/output.h"
+#include "console/progress.h"
+#include "fs/codepage.h"
+#include "fs/long_names.h"
+#include "fs/text_format.h"
+#include "packer/archive_name.h"
+#include "packer/command_settings.h"
+#include "packer/commands.h"
+#include "packer/open_archive.h"
+#include "packer/show_comment.h"
+#include "packer/unpack_entry.h"
+#include "select/entry_select.h"
+#include "select/selection_list.h"
+
+namespace zelt {
+namespace {
+
+// A first word ending with ':' or '\' is the destination; it is taken off the selection.
+std::string ChooseDestination(char mode) {
+  if (settings.selection.empty()) return {};
+  std::size_t position = 0;
+  std::string word;
+  NextToken(settings.selection, position, word);
+  if (word.empty() || (word.back() != ':' && word.back() != '\\')) return {};
+  settings.selection.erase(0, position);
+  if (word == ".\\") return {};
+  if (word.back() == ':') {
+    WriteText(Msg(" na dysk "));
+  } else {
+    if (mode == 'E') MakeDirectories(word);
+    WriteText(Msg(" do katalogu "));
+  }
+  WriteName(word);
+  return word;
+}
+
+}  // namespace
+
+void ExtractCommand(char mode) {
+  ResolveArchiveName(true);
+  File archive;
+  OpenArchiveForReading(archive);
+  OpenStatusArea();
+  WriteText(Msg("Rozpakowuję paczkę "));
+  WriteName(settings.archiveName);
+  const std::string destination = ChooseDestination(mode);
+  WriteLine();
+
+  std::string label;
+  ReadCountedString(archive, label);
+  if (!label.empty()) WriteLine(label);
+  progress.dataStart = static_cast<std::int32_t>(FilePosition(archive));
+  progress.dataSize = static_cast<std::int32_t>(FileSize(archive) - progress.dataStart - 8);
+  WriteLine();
+  if (settings.selection.empty() && settings.commentFile == kNoCommentFile)
+    settings.selection.assign(1, ' ');
+
+  EntryWalk walk = BeginEntryWalk(archive);
+  EntryHeader entry;
+  while (NextEntry(walk, entry)) {
+    const std::string type = ReadEntryType(archive);
+    if (type == kTypeArchive) {
+      if (EntrySelected(UpperCopy(entry.name))) {
+        UnpackEntry(archive, destination, entry.name, mode, entry.next);
+      } else {
+        ShowUnpackProgress(static_cast<std::int32_t>(entry.next));
+      }
+    } else if (type == kTypeComment) {
+      ShowComment(archive);
+    }
+    SkipToNextEntry(walk, entry);
+  }
+
+  CloseStatusArea();
+  WriteLine();
+  ShowSizesLine(progress.doneBytes, "<-", progress.dataSize, false, 0);
+  CloseFile(archive);
+  IoResult();
+}
+
+}  // namespace zelt
