@@ -15,6 +15,7 @@
 #include "packer/command_tail.h"
 #include "packer/commands.h"
 #include "packer/options.h"
+#include "packer/own_program.h"
 
 namespace zelt {
 namespace {
@@ -84,8 +85,6 @@ void DispatchCommand(char command) {
 }
 
 }  // namespace
-
-std::string OwnProgramName() { return StemPart(NamePart(OwnProgramPath())); }
 
 void Pause() {
   if (!InputIsTerminal() || !OutputIsTerminal()) return;

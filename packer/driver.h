@@ -9,7 +9,6 @@ namespace zelt {
 // returns the command letter upper-cased. Shows the brief usage when there is no command.
 char ReadCommandLine();
 [[noreturn]] void ShowUsage(bool detailed);
-std::string OwnProgramName();
 void Pause();
 
 }  // namespace zelt
