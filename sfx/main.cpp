@@ -1,0 +1,59 @@
+// zeltsfx: the self-extracting stub. Run with "x", it extracts the archive appended to its own
+// file into the current directory; otherwise it shows how to do that.
+#include "console/output.h"
+#include "fs/codepage.h"
+#include "fs/file.h"
+#include "fs/platform.h"
+#include "packer/command_tail.h"
+#include "packer/own_program.h"
+#include "sfx/extract.h"
+
+namespace zelt::sfx {
+namespace {
+
+ExitHandler previousExitHandler = nullptr;
+
+// Runs at every end of an extraction, an interrupted one included: the file being written is
+// still under its temporary name and goes, so no partial file is left.
+void ExitCleanup() {
+  SetExitHandler(previousExitHandler);
+  if (pendingOutput != nullptr) {
+    File* output = pendingOutput;
+    pendingOutput = nullptr;
+    DeleteFile(*output);
+    IoResult();
+  }
+}
+
+void ShowBanner() {
+  WriteLine();
+  WriteText(OwnProgramName());
+  WriteLine(Msg(" - samorozpakowująca się paczka"));
+  WriteLine(Msg("  programu Zelt  *  wersja 2.3"));
+}
+
+void ShowHint() {
+  WriteLine();
+  WriteLine(Msg("Jeśli uruchomisz ten program z parametrem \"x\","));
+  WriteLine(Msg("to paczka zostanie rozpakowana do bieżącego katalogu"));
+}
+
+[[noreturn]] void Main(int argc, char** argv) {
+  InitPlatform();
+  ShowBanner();
+  if (!BuildCommandTail(argc, argv)) ExitProgram(kExitError);
+  scanPosition = 0;
+  SkipBlanks();
+  // Only the first character counts: "xyz" extracts as well.
+  if (CurrentChar() == 'x' || CurrentChar() == 'X') {
+    previousExitHandler = SetExitHandler(ExitCleanup);
+    ExitProgram(ExtractOwnArchive());
+  }
+  ShowHint();
+  ExitProgram(kExitOk);
+}
+
+}  // namespace
+}  // namespace zelt::sfx
+
+int main(int argc, char** argv) { zelt::sfx::Main(argc, argv); }

@@ -1,0 +1,208 @@
+#include "sfx/unpack_entry.h"
+
+#include <string_view>
+
+#include "archive/layout.h"
+#include "archive/record_stream.h"
+#include "codecs/method.h"
+#include "console/output.h"
+#include "fs/codepage.h"
+#include "fs/long_names.h"
+#include "fs/output_file.h"
+#include "fs/path_parts.h"
+
+namespace zelt::sfx {
+namespace {
+
+constexpr std::uint32_t kNoSize = 0xFFFFFFFF;
+
+struct EntryFields {
+  std::uint32_t size = kNoSize;
+  std::uint8_t attributes = 0;
+  std::uint32_t dateTime = 0;
+  std::string comp;  // the payload kind; empty without a "Comp" field
+  std::uint16_t blockSize = 0;
+  bool damaged = false;
+};
+
+// The form in which names are stored: no drive, no leading backslash, no leading ".\" pairs.
+std::string StoredForm(std::string_view name) {
+  if (name.size() > 2 && name[1] == ':') name.remove_prefix(2);
+  if (!name.empty() && name[0] == '\\') name.remove_prefix(1);
+  while (name.size() >= 2 && name[0] == '.' && name[1] == '\\') name.remove_prefix(2);
+  return std::string(name);
+}
+
+EntryFields ReadFields(File& archive, std::int64_t bodyEnd) {
+  EntryFields fields;
+  std::string tag;
+  for (;;) {
+    if (FilePosition(archive) >= bodyEnd) {
+      fields.damaged = true;
+      return fields;
+    }
+    tag.clear();
+    ReadCountedString(archive, tag);
+    if (tag.empty()) break;
+    std::uint8_t length = 0;
+    ReadBytes(archive, &length, 1);
+    if (tag == kTagSize && length == 4) {
+      fields.size = ReadU32(archive);
+    } else if (tag == kTagAttr && length == 1) {
+      ReadBytes(archive, &fields.attributes, 1);
+    } else if (tag == kTagTime && length == 4) {
+      fields.dateTime = ReadU32(archive);
+    } else if (tag == kTagBlock && length == 2) {
+      fields.blockSize = ReadU16(archive);
+    } else if (tag == kTagComp) {
+      if (length > kMaxDescriptor) fields.damaged = true;
+      fields.comp.assign(length, '\0');
+      ReadBytes(archive, fields.comp.data(), length);
+    } else {
+      SkipBytes(archive, length);
+    }
+  }
+  // The last field may have run over the body's end without the check above seeing it.
+  if (FilePosition(archive) > bodyEnd || IoResult() == kShortReadError) fields.damaged = true;
+  return fields;
+}
+
+// Decodes the entry's DataBlocks into the output; false when the payload is damaged.
+bool UnpackBlocks(File& archive, File& output, std::uint32_t size, std::int64_t bodyEnd,
+                  WorkAreas& areas) {
+  std::string lastFull, descriptor;
+  std::uint32_t remaining = size;
+  while (remaining != 0) {
+    if (FilePosition(archive) >= bodyEnd) return false;
+    std::uint8_t length = 0;
+    ReadBytes(archive, &length, 1);
+    if (length > kMaxDescriptor) return false;
+    descriptor.assign(length, '\0');
+    ReadBytes(archive, descriptor.data(), length);
+    if (descriptor == RepeatDescriptor()) {
+      if (lastFull.empty()) return false;  // the short form never comes first
+      descriptor = lastFull;
+    } else if (!descriptor.empty()) {
+      lastFull = descriptor;
+    }
+    const std::uint16_t n = ReadU16(archive);
+    if (n == 0 || n > remaining || n > kMaxBlockLength) return false;
+    if (descriptor.empty()) {
+      if (FilePosition(archive) + n > bodyEnd) return false;
+      ReadBytes(archive, areas.plain.data(), n);
+    } else {
+      const std::uint16_t p = ReadU16(archive);
+      if (p > kMaxBlockLength || FilePosition(archive) + p > bodyEnd) return false;
+      ReadBytes(archive, areas.packed.data(), p);
+      if (DecodeBlock(descriptor, areas.packed.data(), p, areas.plain.data(), n) !=
+          DecodeResult::kOk)
+        return false;
+    }
+    WriteBytes(output, areas.plain.data(), n);
+    remaining -= n;
+  }
+  return true;
+}
+
+// Whether an existing file of this name must stay: a read-only file is never replaced. The
+// read/write probe is what refuses such a file to an ordinary user; the attribute test refuses it
+// to a user whom the host lets open anything.
+bool ExistingFileIsReadOnly(const std::string& name) {
+  File existing;
+  AssignExisting(existing, name);
+  OpenExisting(existing, Access::kReadWrite);
+  const bool writable = IoResult() == 0;
+  if (writable) {
+    CloseFile(existing);
+    IoResult();
+  }
+  const bool readOnly = (GetAttributes(name) & kAttrReadOnly) != 0;
+  IoResult();  // no file of this name: nothing stands in the way
+  if (writable && !readOnly) {
+    SetAttributes(name, 0);
+    IoResult();
+  }
+  return readOnly;
+}
+
+}  // namespace
+
+void ReportEntry(const std::string& storedName, const char* message) {
+  WriteName(storedName);
+  WriteLine(Msg(message));
+}
+
+bool UnpackEntry(File& archive, const std::string& storedName, std::int64_t bodyEnd,
+                 WorkAreas& areas) {
+  IoResult();  // a fresh start: only this entry's reads count below
+  const std::string name = StoredForm(storedName);
+  const EntryFields fields = ReadFields(archive, bodyEnd);
+  const bool directory = storedName.back() == '\\';
+
+  // Stored names never climb out of the current directory.
+  if (!IsSafeOutputName(directory ? name.substr(0, name.size() - 1) : name)) {
+    ReportEntry(storedName, " <- Niedozwolona ścieżka!");
+    return false;
+  }
+  if (directory) {
+    // Made and shown whether or not it exists already.
+    MakeDirectories(name);
+    IoResult();
+    WriteName(storedName);
+    WriteLine();
+    return true;
+  }
+  if (fields.size == kNoSize || (!fields.comp.empty() && fields.blockSize == 0)) return true;
+  if (fields.damaged) {
+    ReportEntry(storedName, " <- Uszkodzone dane!");
+    return false;
+  }
+  MakeDirectories(DirPart(name));
+  IoResult();
+  const bool readOnly = ExistingFileIsReadOnly(name);
+
+  // No date comparison: an existing file is replaced even when it is newer.
+  WriteName(storedName);
+  File output;
+  if (readOnly || !CreateOutputFile(output, name)) {
+    WriteLine(Msg(" <- Błąd utworzenia pliku!"));
+    return false;
+  }
+  pendingOutput = &output;
+
+  bool intact = true;
+  if (fields.comp.empty()) {
+    if (FilePosition(archive) + std::int64_t{fields.size} > bodyEnd) {
+      intact = false;
+    } else {
+      CopyBytes(archive, output, static_cast<std::int32_t>(fields.size), areas.plain.data(),
+                static_cast<std::uint16_t>(areas.plain.size()));
+    }
+  } else if (fields.comp == std::string(1, '\0')) {
+    intact = UnpackBlocks(archive, output, fields.size, bodyEnd, areas);
+  }
+  // Any other payload kind leaves the file empty.
+
+  // A short read of the archive is damage; any other failure is the output's.
+  const int error = IoResult();
+  if (!intact || error != 0) {
+    DiscardOutputFile(output);
+    pendingOutput = nullptr;
+    WriteLine(Msg(!intact || error == kShortReadError ? " <- Uszkodzone dane!"
+                                                     : " <- Błąd utworzenia pliku!"));
+    return false;
+  }
+  SetFileTime(output, fields.dateTime);
+  const bool committed = CommitOutputFile(output, name);
+  pendingOutput = nullptr;
+  if (!committed) {
+    WriteLine(Msg(" <- Błąd utworzenia pliku!"));
+    return false;
+  }
+  SetAttributes(name, fields.attributes);
+  IoResult();
+  WriteLine();
+  return true;
+}
+
+}  // namespace zelt::sfx
