@@ -35,13 +35,14 @@ TEST(SfxInterrupt, BreakWhileWritingDeletesThePartialFile) {
   ASSERT_GE(watch, 0);
   ASSERT_GE(inotify_add_watch(watch, box.Path("run").c_str(), IN_CREATE), 0);
   const std::string program = box.Path("arch.exe");
+  const std::string runDir = box.Path("run");
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR);
     dup2(null, STDIN_FILENO);
     dup2(null, STDOUT_FILENO);
-    if (chdir(box.Path("run").c_str()) != 0) _exit(126);
+    if (chdir(runDir.c_str()) != 0) _exit(126);
     execl(program.c_str(), program.c_str(), "x", static_cast<char*>(nullptr));
     _exit(127);
   }
