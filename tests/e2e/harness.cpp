@@ -108,7 +108,7 @@ std::vector<std::string> Sandbox::List(const std::string& relative) const {
 namespace {
 
 RunResult RunChild(const std::string& program, const std::vector<std::string>& args,
-                   const std::string& cwd, const std::string& marker) {
+                   const std::string& cwd, const std::function<bool()>& trigger) {
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = fork();
@@ -137,7 +137,7 @@ RunResult RunChild(const std::string& program, const std::vector<std::string>& a
   struct pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   int open = 2;
   while (open > 0) {
-    if (poll(fds, 2, -1) < 0) {
+    if (poll(fds, 2, trigger ? 5 : -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -153,7 +153,7 @@ RunResult RunChild(const std::string& program, const std::vector<std::string>& a
       }
       (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
     }
-    if (!marker.empty() && !interrupted && result.out.find(marker) != std::string::npos) {
+    if (trigger && !interrupted && trigger()) {
       kill(pid, SIGINT);
       interrupted = true;
     }
@@ -169,12 +169,13 @@ RunResult RunChild(const std::string& program, const std::vector<std::string>& a
 
 RunResult Sandbox::Run(const std::vector<std::string>& args, const std::string& cwd,
                        const std::string& program) const {
-  return RunChild(program.empty() ? ZeltBinary() : program, args, Path(cwd), "");
+  return RunChild(program.empty() ? ZeltBinary() : program, args, Path(cwd), {});
 }
 
-RunResult Sandbox::RunInterrupted(const std::vector<std::string>& args, const std::string& marker,
+RunResult Sandbox::RunInterrupted(const std::vector<std::string>& args,
+                                  const std::function<bool()>& trigger,
                                   const std::string& cwd) const {
-  return RunChild(ZeltBinary(), args, Path(cwd), marker);
+  return RunChild(ZeltBinary(), args, Path(cwd), trigger);
 }
 
 }  // namespace zelt::e2e
