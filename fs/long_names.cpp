@@ -31,9 +31,17 @@ std::string ShortPathName(std::string_view) { return {}; }
 
 void AssignExisting(File& file, std::string_view name) { BindFile(file, name); }
 
-// Binding only: creating the file here would truncate the target of an existing symbolic link.
-// The caller's create decides and reports.
-void AssignCreated(File& file, std::string_view name) { BindFile(file, name); }
+// The caller creates the file right after binding it. A symbolic link standing at the name is
+// removed first, so that the create makes a new file instead of writing through the link; the
+// link's target is never touched. Nothing else is created or truncated here: the caller's create
+// decides and reports.
+void AssignCreated(File& file, std::string_view name) {
+  CheckBreak();
+  const std::string host = HostOrCurrent(name);
+  struct stat st;
+  if (lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) unlink(host.c_str());
+  BindFile(file, name);
+}
 
 void RenameLong(File& file, std::string_view oldName, std::string_view newName) {
   CheckBreak();

@@ -15,14 +15,6 @@ std::unordered_map<std::string, std::list<QueueNode>::iterator> index;
 // The node set by the last successful lookup; when none, the head is the current node.
 std::list<QueueNode>::iterator current = queue.end();
 
-// The strip that turns a queued name into its stored form.
-std::string_view Normalised(std::string_view name) {
-  if (name.size() > 2 && name[1] == ':') name.remove_prefix(2);
-  if (!name.empty() && name[0] == '\\') name.remove_prefix(1);
-  while (name.size() >= 2 && name[0] == '.' && name[1] == '\\') name.remove_prefix(2);
-  return name;
-}
-
 // Sizes are added modulo 2^32, like the 32-bit counter they feed; no signed overflow.
 void AddToTotal(std::int64_t size) {
   progress.totalBytes = static_cast<std::int32_t>(static_cast<std::uint32_t>(progress.totalBytes) +
@@ -31,9 +23,16 @@ void AddToTotal(std::int64_t size) {
 
 }  // namespace
 
+std::string StoredName(std::string_view name) {
+  if (name.size() > 2 && name[1] == ':') name.remove_prefix(2);
+  if (!name.empty() && name[0] == '\\') name.remove_prefix(1);
+  while (name.size() >= 2 && name[0] == '.' && name[1] == '\\') name.remove_prefix(2);
+  return std::string(name);
+}
+
 // Names on disk compare the way the disk compares them. On POSIX that is exactly, so the key is
 // only the normalised name: no case folding, and two names differing only in case stay two files.
-std::string QueueKey(std::string_view name) { return std::string(Normalised(name)); }
+std::string QueueKey(std::string_view name) { return StoredName(name); }
 
 bool FindInQueue(std::string_view key) {
   const auto found = index.find(std::string(key));

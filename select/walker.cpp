@@ -27,12 +27,10 @@ constexpr std::uint16_t kWithDirectories = kAttrDirectory | kAttrHidden | kAttrS
 // Names already reported, so that a file reached by two masks gets one line and one count.
 std::set<std::string> reported;
 
-// Drive, one leading '\' and leading ".\" pairs go: what remains is the name an entry stores.
-std::string_view StoredForm(std::string_view name) {
-  if (name.size() > 2 && name[1] == ':') name.remove_prefix(2);
-  if (!name.empty() && name[0] == '\\') name.remove_prefix(1);
-  while (name.size() >= 2 && name[0] == '.' && name[1] == '\\') name.remove_prefix(2);
-  return name;
+// The stored form of the prefix as it stands in front of a name (a bare drive goes too).
+std::string StoredPrefix(std::string_view prefix) {
+  if (prefix.size() == 2 && prefix[1] == ':') return {};
+  return StoredName(prefix);
 }
 
 bool FirstReport(std::string_view prefix, const LongFindData& item) {
@@ -58,13 +56,13 @@ bool Refused(std::string_view prefix, const LongFindData& item, bool exclude) {
   const bool directory = (item.attributes & kAttrDirectory) != 0;
   const bool nameOk =
       item.nameAllowed &&
-      StoredForm(std::string(prefix) + item.longName).size() + (directory ? 1 : 0) <=
+      StoredName(std::string(prefix) + item.longName).size() + (directory ? 1 : 0) <=
           kMaxStoredName;
   const bool sizeOk = directory || item.size <= kMaxFileSize;
   if (nameOk && sizeOk) return false;
   // An exclusion removes; what could never be queued needs no line.
   if (exclude || !FirstReport(prefix, item)) return true;
-  WriteName(StoredForm(prefix));
+  WriteName(StoredPrefix(prefix));
   if (nameOk) {
     WriteName(item.longName);
     WriteLine(Msg(" <- Plik za duży!"));

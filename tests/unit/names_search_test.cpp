@@ -241,14 +241,26 @@ TEST(LongNames, MakeDirLongAndRenameLongLeaveTheirErrors) {
   EXPECT_NE(IoResult(), 0);
 }
 
-TEST(LongNames, AssignCreatedDoesNotTouchTheFileOrALinkTarget) {
+TEST(LongNames, AssignCreatedReplacesALinkInsteadOfWritingThroughIt) {
   TempTree tree;
   TempTree::File("target", 5);
+  TempTree::File("plain", 3);
   TempTree::Link("target", "link");
   File file;
   AssignCreated(file, "link");
   EXPECT_EQ(file.name, "link");
+  CreateFile(file);
+  EXPECT_EQ(IoResult(), 0);
+  WriteBytes(file, "new", 3);
+  CloseFile(file);
+  EXPECT_FALSE(std::filesystem::is_symlink("link"));
+  EXPECT_EQ(std::filesystem::file_size("link"), 3u);
   EXPECT_EQ(std::filesystem::file_size("target"), 5u);
+
+  AssignCreated(file, "plain");  // an ordinary file is left to the caller's create
+  EXPECT_EQ(std::filesystem::file_size("plain"), 3u);
+  AssignCreated(file, "absent");
+  EXPECT_FALSE(std::filesystem::exists("absent"));
   EXPECT_EQ(ShortPathName("link"), "");
 }
 

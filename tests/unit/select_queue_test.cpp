@@ -41,7 +41,10 @@ TEST(QueueKey, NormalisesButKeepsTheCaseOfAnExactDisk) {
       {"\\\\X", "\\X"},                 {"C:", "C:"},               {"c:.\\a", "a"},
       {"Docs\\ReadMe.txt", "Docs\\ReadMe.txt"},
   };
-  for (const Case& c : cases) EXPECT_EQ(QueueKey(c.name), c.key) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(QueueKey(c.name), c.key) << c.name;
+    EXPECT_EQ(StoredName(c.name), c.key) << c.name;
+  }
   EXPECT_NE(QueueKey("a.txt"), QueueKey("A.TXT"));
 }
 

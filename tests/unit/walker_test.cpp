@@ -96,7 +96,7 @@ TEST_F(Walker, ExclusionsTakeEffectInListOrder) {
 TEST_F(Walker, AFileFoundByTwoMasksIsQueuedOnceAndCountedOnce) {
   TempTree::File("a.txt", 100);
   TempTree::File("b.txt", 1);
-  Walk({"b.txt", "*.txt", ".\\b.txt"});
+  Walk({"b.txt", "*.txt", ".\\b.txt", "C:b.txt", "c:"});
   EXPECT_EQ(progress.totalBytes, 101);
   EXPECT_EQ(Queued(), (Names{"b.txt", "a.txt"}));
 }
