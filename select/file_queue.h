@@ -18,6 +18,9 @@ struct QueueNode {
 
 // The normalised, upper-cased lookup key of a name.
 std::string QueueKey(std::string_view name);
+// The name an entry stores for a queued name: a drive, one leading '\' and leading ".\" pairs
+// dropped, the case kept.
+std::string StoredName(std::string_view queuedName);
 
 // Makes the node with this key current; false (and no current node) when it is not queued.
 bool FindInQueue(std::string_view key);
