@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "console/progress.h"
+#include "fs/path_parts.h"
 
 namespace zelt {
 namespace {
@@ -22,13 +23,6 @@ void AddToTotal(std::int64_t size) {
 }
 
 }  // namespace
-
-std::string StoredName(std::string_view name) {
-  if (name.size() > 2 && name[1] == ':') name.remove_prefix(2);
-  if (!name.empty() && name[0] == '\\') name.remove_prefix(1);
-  while (name.size() >= 2 && name[0] == '.' && name[1] == '\\') name.remove_prefix(2);
-  return std::string(name);
-}
 
 // Names on disk compare the way the disk compares them. On POSIX that is exactly, so the key is
 // only the normalised name: no case folding, and two names differing only in case stay two files.

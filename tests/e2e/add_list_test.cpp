@@ -76,7 +76,7 @@ TEST(List, PrintsTheTableWithDirectoriesAndTotals) {
   EXPECT_EQ(r.exitCode, 0);
 
   r = box.Run({"v", "arch", "*.doc"});
-  EXPECT_EQ(r.out.substr(r.out.find("═\n") + 2), "\nW paczce nie ma takich plików\n        89 = 1 kB\n");
+  EXPECT_EQ(r.out.substr(r.out.find("═\n") + std::string("═\n").size()), "\nW paczce nie ma takich plików\n        89 = 1 kB\n");
 }
 
 TEST(List, EmptyCommentOnlyLabelAndPlurals) {
@@ -180,9 +180,9 @@ TEST(Add, BlocksMethodsAndNames) {
     const std::string a = box.ReadFile("m" + option + ".zel");
     const bool stored = option == "-m0";
     EXPECT_EQ(a.find("Comp") == std::string::npos, stored) << option;
-    if (option == "-mr") EXPECT_NE(a.find(Counted(kRle)), std::string::npos);
-    if (option == "-b1") EXPECT_NE(a.find(Field("Block", U16(1024))), std::string::npos);
-    if (option == "-b32") EXPECT_NE(a.find(Field("Block", U16(32768))), std::string::npos);
+    if (option == "-mr") { EXPECT_NE(a.find(Counted(kRle)), std::string::npos); }
+    if (option == "-b1") { EXPECT_NE(a.find(Field("Block", U16(1024))), std::string::npos); }
+    if (option == "-b32") { EXPECT_NE(a.find(Field("Block", U16(32768))), std::string::npos); }
   }
 
   // Names are stored without drive, leading separator or "./" pairs.
@@ -236,7 +236,7 @@ TEST(Add, CommentsStubsAndForeignFiles) {
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].first, "Comment");
   // The comment is stored in code page 852: 17 characters, one byte each.
-  EXPECT_EQ(entries[0].second.substr(0, 15), Counted("") + Counted("Comment") + Field("Size", U16(17)));
+  EXPECT_EQ(entries[0].second.substr(0, 17), Counted("") + Counted("Comment") + Field("Size", U16(17)));
 
   // A new comment replaces the old one, first, with no other change.
   box.WriteFile("opis2.txt", "nowy");
@@ -264,13 +264,13 @@ TEST(Add, CommentsStubsAndForeignFiles) {
 
   // -s replaces the stub; a stub carrying an archive gives only its stub part.
   box.WriteFile("stub.sfx", Archive({Entry("Z", "Archive", FileFields(0, 0x20, kJune1999) + std::string(1, '\0'))}, "", "STUB"));
-  r = box.Run({"a", "-s./stub", "arch"});
+  r = box.Run({"a", "-s./stub", "arch.zel"});
   EXPECT_EQ(r.exitCode, 0) << r.out;
   a = box.ReadFile("arch.zel");
   EXPECT_EQ(a.substr(0, 8), "STUBZelm");
   EXPECT_EQ(a.substr(a.size() - 4), U32(4));
   EXPECT_EQ(Names(a, 4), (std::vector<std::string>{"Comment", "d\\a.txt"}));
-  r = box.Run({"a", "-s./missing", "arch"});
+  r = box.Run({"a", "-s./missing", "arch.zel"});
   EXPECT_NE(r.out.find("Nie mogę znaleźć pliku ./missing.sfx\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(box.ReadFile("arch.zel"), a);
@@ -288,7 +288,7 @@ TEST(Add, ErrorsEndWithCodeOneAndTheArchiveStillWritten) {
   box.WriteFile("d/secret.txt", "no access", 0, 0000);
   box.WriteFile(std::string("d/bad\x01name"), "control character");
   RunResult r = box.Run({"a", "arch", "d"});
-  if (geteuid() != 0) EXPECT_NE(r.out.find("d/secret.txt <- Błąd otwarcia pliku!\n"), std::string::npos) << r.out;
+  if (geteuid() != 0) { EXPECT_NE(r.out.find("d/secret.txt <- Błąd otwarcia pliku!\n"), std::string::npos) << r.out; }
   EXPECT_NE(r.out.find(" <- Niedozwolona nazwa pliku!\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.exitCode, 1);
   const auto names = Names(box.ReadFile("arch.zel"));

@@ -7,6 +7,7 @@
 #include "fs/file.h"
 #include "names_temp_tree.h"
 #include "select/file_queue.h"
+#include "fs/path_parts.h"
 
 namespace zelt {
 namespace {
