@@ -42,6 +42,9 @@ class Sandbox {
   // sandbox.
   RunResult Run(const std::vector<std::string>& args, const std::string& cwd = ".",
                 const std::string& program = "") const;
+  // The same as an unprivileged user when the tests run as root, so that permissions hold.
+  RunResult RunAsUnprivileged(const std::vector<std::string>& args,
+                              const std::string& cwd = ".") const;
   // The same, sending SIGINT once `trigger` (polled every few milliseconds) returns true.
   RunResult RunInterrupted(const std::vector<std::string>& args,
                            const std::function<bool()>& trigger, const std::string& cwd = ".") const;
