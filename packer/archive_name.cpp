@@ -18,13 +18,17 @@ void ResolveArchiveName(bool allowOwnFile) {
   std::string name;
   bool named = false;
   std::size_t position = 0;
-  // Masks given with /x before the name are passed over and taken off the list with it. An empty
+  // Masks given with /x before the name are passed over. They stay in effect, moved behind the
+  // other words, so that "-xkeep d arch" removes nothing rather than the whole archive. An empty
   // word names no file either: taking it would leave the archive nowhere to be renamed to.
+  std::string exclusionsBefore;
   while (!named && position < settings.selection.size()) {
     NextToken(settings.selection, position, name);
     named = !name.empty() && name.back() != kExclusionMark;
+    if (!named && !name.empty()) exclusionsBefore += name + ' ';
   }
   settings.selection.erase(0, position);
+  settings.selection += exclusionsBefore;
 
   if (!named) {
     if (!allowOwnFile) {

@@ -43,6 +43,12 @@ TEST(Delete, WholeArchivesWithAndWithoutStub) {
   EXPECT_EQ(r.exitCode, 1);
   r = box.Run({"d"});
   EXPECT_EQ(r.out, kBanner + "Musisz podać nazwę paczki\n");
+
+  // An exclusion written before the name still counts: nothing is selected, nothing removed.
+  box.WriteFile("keep.zel", Archive(kEntries));
+  r = box.Run({"d", "-xa.txt", "keep"});
+  EXPECT_EQ(r.out, kBanner + "Kasuję pliki z paczki keep.zel\n\n\nOK.\n");
+  EXPECT_EQ(box.ReadFile("keep.zel"), Archive(kEntries));
 }
 
 // Both ways of removing entries give the same archive.

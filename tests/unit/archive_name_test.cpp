@@ -35,7 +35,8 @@ TEST_F(ArchiveName, DefaultExtensionAndWhatIsLeftInTheSelection) {
       {"kat.1\\arch ", "", "kat.1\\arch.zel", ""},
       {"c:arch ", "", "c:arch.zel", ""},
       {"arch docs *.txt ", "", "arch.zel", "docs *.txt "},
-      {"*.bak\x18 old\\\x18 arch docs ", "", "arch.zel", "docs "},
+      // Exclusions before the name stay in effect, behind the other words.
+      {"*.bak\x18 old\\\x18 arch docs ", "", "arch.zel", "docs *.bak\x18 old\\\x18 "},
       {"arch *.bak\x18 ", "", "arch.zel", "*.bak\x18 "},
   };
   for (const Case& c : cases) {
@@ -76,7 +77,7 @@ TEST_F(ArchiveName, TheProgramsOwnFileWhenAllowedOrAskedFor) {
     ResolveArchiveName(true);
     EXPECT_EQ(settings.archiveName, own) << "no extension is added";
     EXPECT_EQ(settings.archivePath, own);
-    EXPECT_EQ(settings.selection, "");
+    EXPECT_EQ(settings.selection, selection);
   }
   settings.selection = ". c:\\cel\\ ";
   ResolveArchiveName(true);
