@@ -338,3 +338,22 @@ TEST(Add, InterruptLeavesTheOldArchiveAndNoTemporaryFile) {
 
 }  // namespace
 }  // namespace zelt::e2e
+
+namespace zelt::e2e {
+namespace {
+
+TEST(Add, AnArchiveThatWouldReach2GiBIsRefused) {
+  Sandbox box;
+  box.WriteFile("d/a.txt", "a");
+  // A sparse file just under 2 GiB that holds no archive would become the stub.
+  box.WriteFile("huge.zel", "");
+  ASSERT_EQ(truncate(box.Path("huge.zel").c_str(), (std::int64_t{1} << 31) - 8), 0);
+  const RunResult r = box.Run({"a", "huge", "d"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("Paczka byłaby za duża\n"), std::string::npos) << r.out;
+  EXPECT_EQ(std::filesystem::file_size(box.Path("huge.zel")), (std::uint64_t{1} << 31) - 8);
+  EXPECT_EQ(box.List(), (std::vector<std::string>{"d", "huge.zel"}));
+}
+
+}  // namespace
+}  // namespace zelt::e2e
