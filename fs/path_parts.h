@@ -12,4 +12,7 @@ std::string ExtPart(std::string_view name);   // from the first '.'
 void AddDefaultExt(std::string& path, std::string_view extension);
 void AddDefaultDir(std::string& path, std::string_view directory);
 
+// The form in which names are stored: no drive, no leading backslash, no leading ".\" pairs.
+std::string StoredName(std::string_view name);
+
 }  // namespace zelt

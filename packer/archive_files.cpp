@@ -24,12 +24,19 @@ void CannotWriteArchive() {
   ExitProgram(kExitError);
 }
 
-void GuardArchiveSize() {
-  if (FilePosition(newArchive) + static_cast<std::int64_t>(kTrailerSize) < kMaxArchiveSize) return;
+namespace {
+
+void GuardSize(std::int64_t bytesBeforeTrailer) {
+  if (bytesBeforeTrailer + static_cast<std::int64_t>(kTrailerSize) < kMaxArchiveSize) return;
   CloseStatusArea();
+  WriteLine();  // a file's line may be open
   WriteLine(Msg("Paczka byłaby za duża"));
   ExitProgram(kExitError);
 }
+
+}  // namespace
+
+void GuardArchiveSize() { GuardSize(FilePosition(newArchive)); }
 
 void SetUpNewArchive(const std::string& label, std::int32_t& start) {
   settings.tempPath = DirPart(settings.archivePath);
@@ -54,11 +61,13 @@ void SetUpNewArchive(const std::string& label, std::int32_t& start) {
     }
     // A stub that itself carries an archive gives only its stub part.
     LocateArchive(stub, start);
+    GuardSize(std::int64_t{start} + 5 + static_cast<std::int64_t>(label.size()));
     SeekFile(stub, 0);
     CopyBytes(stub, newArchive, start, buffer, kWorkBufferSize);
     CloseFile(stub);
     IoResult();
   } else if (start != 0) {
+    GuardSize(std::int64_t{start} + 5 + static_cast<std::int64_t>(label.size()));
     const std::int64_t resume = FilePosition(oldArchive);
     SeekFile(oldArchive, 0);
     CopyBytes(oldArchive, newArchive, start, buffer, kWorkBufferSize);

@@ -13,7 +13,7 @@
 #include "fs/platform.h"
 #include "packer/archive_files.h"
 #include "packer/command_settings.h"
-#include "packer/stored_name.h"
+#include "fs/path_parts.h"
 #include "select/file_queue.h"
 
 namespace zelt {

@@ -15,7 +15,7 @@
 #include "fs/text_format.h"
 #include "packer/command_settings.h"
 #include "packer/pack_file.h"
-#include "packer/stored_name.h"
+#include "fs/path_parts.h"
 
 namespace zelt {
 namespace {

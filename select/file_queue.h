@@ -16,7 +16,7 @@ struct QueueNode {
   std::uint32_t dateTime = 0;
 };
 
-// The normalised, upper-cased lookup key of a name.
+// The normalised lookup key of a name; keys compare as the disk compares names.
 std::string QueueKey(std::string_view name);
 
 // Makes the node with this key current; false (and no current node) when it is not queued.
@@ -30,7 +30,7 @@ std::size_t QueueLength();
 // Queues prefix + item name (a directory gets a final '\'), or with `exclude` removes it.
 void AddFound(std::string_view prefix, const LongFindData& item, bool exclude);
 
-// Walks one token of the add command's selection (Part of the walker).
+// Walks one token of the add command's selection with the directory walker.
 void WalkToken(std::string token);
 
 }  // namespace zelt

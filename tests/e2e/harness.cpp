@@ -108,12 +108,14 @@ std::vector<std::string> Sandbox::List(const std::string& relative) const {
 namespace {
 
 RunResult RunChild(const std::string& program, const std::vector<std::string>& args,
-                   const std::string& cwd, const std::string& marker) {
+                   const std::string& cwd, const std::function<bool()>& trigger,
+                   bool unprivileged = false) {
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
+    if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     close(STDIN_FILENO);
     dup2(outPipe[1], STDOUT_FILENO);
@@ -137,7 +139,7 @@ RunResult RunChild(const std::string& program, const std::vector<std::string>& a
   struct pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   int open = 2;
   while (open > 0) {
-    if (poll(fds, 2, -1) < 0) {
+    if (poll(fds, 2, trigger ? 5 : -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -153,7 +155,7 @@ RunResult RunChild(const std::string& program, const std::vector<std::string>& a
       }
       (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
     }
-    if (!marker.empty() && !interrupted && result.out.find(marker) != std::string::npos) {
+    if (trigger && !interrupted && trigger()) {
       kill(pid, SIGINT);
       interrupted = true;
     }
@@ -169,12 +171,25 @@ RunResult RunChild(const std::string& program, const std::vector<std::string>& a
 
 RunResult Sandbox::Run(const std::vector<std::string>& args, const std::string& cwd,
                        const std::string& program) const {
-  return RunChild(program.empty() ? ZeltBinary() : program, args, Path(cwd), "");
+  return RunChild(program.empty() ? ZeltBinary() : program, args, Path(cwd), {});
 }
 
-RunResult Sandbox::RunInterrupted(const std::vector<std::string>& args, const std::string& marker,
+RunResult Sandbox::RunAsUnprivileged(const std::vector<std::string>& args,
+                                     const std::string& cwd) const {
+  // A copy inside the sandbox, so that the unprivileged user can reach the program wherever the
+  // build lies.
+  const std::string copy = Path(".zelt-unprivileged");
+  fs::copy_file(ZeltBinary(), copy, fs::copy_options::overwrite_existing);
+  chmod(copy.c_str(), 0755);
+  RunResult result = RunChild(copy, args, Path(cwd), {}, true);
+  fs::remove(copy);
+  return result;
+}
+
+RunResult Sandbox::RunInterrupted(const std::vector<std::string>& args,
+                                  const std::function<bool()>& trigger,
                                   const std::string& cwd) const {
-  return RunChild(ZeltBinary(), args, Path(cwd), marker);
+  return RunChild(ZeltBinary(), args, Path(cwd), trigger);
 }
 
 }  // namespace zelt::e2e

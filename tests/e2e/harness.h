@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,11 +39,15 @@ class Sandbox {
   std::vector<std::string> List(const std::string& relative = ".") const;  // sorted names
 
   // Runs `program` (default: the built zelt) with the arguments, in `cwd` relative to the
-  // sandbox. `interruptAfterBytes`: send SIGINT once that much standard output has arrived.
+  // sandbox.
   RunResult Run(const std::vector<std::string>& args, const std::string& cwd = ".",
                 const std::string& program = "") const;
-  RunResult RunInterrupted(const std::vector<std::string>& args, const std::string& marker,
-                           const std::string& cwd = ".") const;
+  // The same as an unprivileged user when the tests run as root, so that permissions hold.
+  RunResult RunAsUnprivileged(const std::vector<std::string>& args,
+                              const std::string& cwd = ".") const;
+  // The same, sending SIGINT once `trigger` (polled every few milliseconds) returns true.
+  RunResult RunInterrupted(const std::vector<std::string>& args,
+                           const std::function<bool()>& trigger, const std::string& cwd = ".") const;
 
  private:
   std::string dir_;

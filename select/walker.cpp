@@ -1,0 +1,152 @@
+// The directory walker of the add command: turns one mask into queue entries, files of a
+// directory first, then its subdirectories depth first, each group in the search's byte order.
+#include "select/walker.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "console/output.h"
+#include "fs/codepage.h"
+#include "fs/file.h"
+#include "fs/host_path.h"
+#include "fs/long_names.h"
+#include "fs/path_parts.h"
+#include "packer/command_settings.h"
+#include "select/file_queue.h"
+#include "select/selection_list.h"
+
+namespace zelt {
+namespace {
+
+constexpr std::size_t kMaxStoredName = 255;
+constexpr std::int64_t kMaxFileSize = 0x7FFFFFFF;
+constexpr std::uint16_t kFilesOnly = kAttrHidden | kAttrSystem;
+constexpr std::uint16_t kWithDirectories = kAttrDirectory | kAttrHidden | kAttrSystem;
+
+// Names already reported, so that a file reached by two masks gets one line and one count.
+std::set<std::string> reported;
+
+// The stored form of the prefix as it stands in front of a name (a bare drive goes too).
+std::string StoredPrefix(std::string_view prefix) {
+  if (prefix.size() == 2 && prefix[1] == ':') return {};
+  return StoredName(prefix);
+}
+
+bool FirstReport(std::string_view prefix, const LongFindData& item) {
+  std::string key = ExpandFullPath(prefix);
+  key += '\0';
+  key += item.hostName;
+  return reported.insert(std::move(key)).second;
+}
+
+// The host's spelling, with control characters shown as '?' so the line stays one line and
+// cannot steer the terminal.
+std::string Printable(std::string_view host) {
+  std::string shown(host);
+  for (char& c : shown) {
+    const auto b = static_cast<std::uint8_t>(c);
+    if (b < 0x20 || b == 0x7F) c = '?';
+  }
+  return shown;
+}
+
+// Reports an item that cannot be queued; false when it can.
+bool Refused(std::string_view prefix, const LongFindData& item, bool exclude) {
+  const bool directory = (item.attributes & kAttrDirectory) != 0;
+  const bool nameOk =
+      item.nameAllowed &&
+      StoredName(std::string(prefix) + item.longName).size() + (directory ? 1 : 0) <=
+          kMaxStoredName;
+  const bool sizeOk = directory || item.size <= kMaxFileSize;
+  if (nameOk && sizeOk) return false;
+  // An exclusion removes; what could never be queued needs no line.
+  if (exclude || !FirstReport(prefix, item)) return true;
+  WriteName(StoredPrefix(prefix));
+  if (nameOk) {
+    WriteName(item.longName);
+    WriteLine(Msg(" <- Plik za duży!"));
+  } else {
+    WriteRaw(Printable(item.hostName));
+    if (directory) WriteName("\\");
+    WriteLine(Msg(" <- Niedozwolona nazwa pliku!"));
+  }
+  ++settings.fileErrors;
+  return true;
+}
+
+bool SameFile(const std::string& full, const std::string& name, const std::string& path) {
+  return !path.empty() && SameDiskName(name, NamePart(path)) && SameDiskName(full, path);
+}
+
+// The archive being written and its temporary copy are never packed into themselves. The full
+// path is only expanded for a name that could be one of them.
+bool IsOwnArchive(std::string_view prefix, const LongFindData& item) {
+  if (!item.nameAllowed) return false;
+  const std::string full = ExpandFullPath(std::string(prefix) + item.longName);
+  return SameFile(full, item.longName, settings.archivePath) ||
+         SameFile(full, item.longName, settings.tempPath);
+}
+
+}  // namespace
+
+bool WalkMask(const std::string& mask, bool directoryEntries, bool exclude) {
+  std::string prefix = DirPart(mask);
+  std::string fileMask = mask;
+  bool recursive = false;
+  if (prefix.size() > 1 && prefix.ends_with("*\\")) {
+    prefix.resize(prefix.size() - 2);
+    fileMask = prefix + NamePart(mask);
+    recursive = true;
+  }
+  const bool classic = settings.noLongNames;
+  bool foundNothing = true;
+
+  std::uint16_t handle = 0;
+  LongFindData item;
+  // What is reported instead of queued does not count as found: a directory holding only such
+  // names is still recorded, so that extraction re-creates it.
+  for (FindFirstLong(fileMask, kFilesOnly, classic, handle, item); searchStatus == 0;
+       FindNextLong(handle, item)) {
+    if ((item.attributes & kAttrDirectory) != 0 || IsOwnArchive(prefix, item) ||
+        Refused(prefix, item, exclude))
+      continue;
+    foundNothing = false;
+    AddFound(prefix, item, exclude);
+  }
+  FindCloseLong(handle);
+
+  if (recursive) {
+    const std::string nameMask = NamePart(fileMask);
+    for (FindFirstLong(prefix + "*.*", kWithDirectories, classic, handle, item);
+         searchStatus == 0; FindNextLong(handle, item)) {
+      // Names beginning with a full stop are never entered: ".", ".." and hidden trees alike.
+      if ((item.attributes & kAttrDirectory) == 0 || item.hostName.starts_with('.') ||
+          Refused(prefix, item, exclude))
+        continue;
+      foundNothing = false;
+      if (WalkMask(prefix + item.longName + "\\*\\" + nameMask, directoryEntries, exclude) &&
+          directoryEntries)
+        AddFound(prefix, item, exclude);
+    }
+    FindCloseLong(handle);
+  }
+  return foundNothing;
+}
+
+void WalkToken(std::string token) {
+  bool exclude = false;
+  if (!token.empty() && token.back() == kExclusionMark) {
+    token.pop_back();
+    exclude = true;
+  }
+  if (token.empty() || token.back() == ':' || token.back() == '\\') {
+    WalkMask(token + "*\\*.*", true, exclude);
+  } else if (DirectoryExists(token)) {
+    WalkMask(token + "\\*\\*.*", true, exclude);
+  } else {
+    WalkMask(token, false, exclude);
+  }
+}
+
+}  // namespace zelt

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/progress.h"
+#include "fs/codepage.h"
+#include "fs/file.h"
+#include "names_temp_tree.h"
+#include "select/file_queue.h"
+#include "fs/path_parts.h"
+
+namespace zelt {
+namespace {
+
+using test_support::FreshRun;
+
+LongFindData FileItem(std::string name, std::int64_t size, std::uint32_t dateTime = 0x2E650000) {
+  LongFindData item;
+  item.attributes = kAttrArchive;
+  item.dateTime = dateTime;
+  item.size = size;
+  item.longName = std::move(name);
+  item.hostName = item.longName;
+  return item;
+}
+
+LongFindData DirItem(std::string name) {
+  LongFindData item;
+  item.attributes = kAttrDirectory;
+  item.longName = std::move(name);
+  item.hostName = item.longName;
+  return item;
+}
+
+TEST(QueueKey, NormalisesButKeepsTheCaseOfAnExactDisk) {
+  struct Case {
+    const char* name;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"C:\\DOC\\A.TXT", "DOC\\A.TXT"}, {".\\.\\SUB\\B", "SUB\\B"}, {"..\\X", "..\\X"},
+      {"\\\\X", "\\X"},                 {"C:", "C:"},               {"c:.\\a", "a"},
+      {"Docs\\ReadMe.txt", "Docs\\ReadMe.txt"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(QueueKey(c.name), c.key) << c.name;
+    EXPECT_EQ(StoredName(c.name), c.key) << c.name;
+  }
+  EXPECT_NE(QueueKey("a.txt"), QueueKey("A.TXT"));
+}
+
+using FileQueue = FreshRun;
+
+TEST_F(FileQueue, AFileFoundTwiceIsQueuedOnceAtItsFirstPlace) {
+  AddFound("", FileItem("a.txt", 10), false);
+  AddFound("", FileItem("b.txt", 20), false);
+  AddFound(".\\", FileItem("a.txt", 10), false);  // the same file through another prefix
+  EXPECT_EQ(QueueLength(), 2u);
+  EXPECT_EQ(progress.totalBytes, 30);
+  ASSERT_NE(CurrentNode(), nullptr);
+  EXPECT_EQ(CurrentNode()->name, "a.txt");
+  EXPECT_EQ(CurrentNode()->size, 10u);
+  EXPECT_EQ(CurrentNode()->attribute, kAttrArchive);
+  EXPECT_EQ(CurrentNode()->dateTime, 0x2E650000u);
+}
+
+TEST_F(FileQueue, NamesDifferingInCaseAreTwoFiles) {
+  AddFound("", FileItem("a.txt", 1), false);
+  AddFound("", FileItem("A.TXT", 2), false);
+  EXPECT_EQ(QueueLength(), 2u);
+  EXPECT_TRUE(FindInQueue("A.TXT"));
+  EXPECT_EQ(CurrentNode()->size, 2u);
+}
+
+TEST_F(FileQueue, ExclusionRemovesOnlyWhatIsQueued) {
+  AddFound("", FileItem("keep.txt", 1), false);
+  AddFound("", FileItem("drop.bak", 2), false);
+  AddFound("", FileItem("drop.bak", 2), true);
+  AddFound("", FileItem("never.bak", 4), true);
+  EXPECT_EQ(QueueLength(), 1u);
+  EXPECT_FALSE(FindInQueue("drop.bak"));
+  EXPECT_FALSE(FindInQueue("never.bak"));
+  // An excluded file can be selected again by a later mask.
+  AddFound("", FileItem("drop.bak", 2), false);
+  EXPECT_EQ(QueueLength(), 2u);
+}
+
+TEST_F(FileQueue, DirectoriesGetABackslashAndNoSize) {
+  AddFound("d\\", DirItem("e"), false);
+  AddFound("d\\", DirItem("e"), false);
+  EXPECT_EQ(QueueLength(), 1u);
+  EXPECT_EQ(progress.totalBytes, 0);
+  ASSERT_TRUE(FindInQueue("d\\e\\"));
+  EXPECT_EQ(CurrentNode()->name, "d\\e\\");
+  EXPECT_EQ(CurrentNode()->size, 0u);
+  AddFound("d\\", DirItem("e"), true);
+  EXPECT_TRUE(QueueEmpty());
+}
+
+TEST_F(FileQueue, LookupsRemovalsAndTheHead) {
+  EXPECT_EQ(CurrentNode(), nullptr);
+  for (const char* name : {"1", "2", "3", "4"}) AddFound("", FileItem(name, 1), false);
+  EXPECT_EQ(CurrentNode()->name, "1");  // finding files leaves the head current
+
+  ASSERT_TRUE(FindInQueue("3"));
+  RemoveCurrent();
+  EXPECT_EQ(CurrentNode()->name, "1");  // after a removal the head is current again
+  EXPECT_FALSE(FindInQueue("3"));
+  EXPECT_EQ(CurrentNode()->name, "1");
+  ASSERT_TRUE(FindInQueue("4"));
+  RemoveCurrent();
+  RemoveCurrent();  // the head
+  EXPECT_EQ(CurrentNode()->name, "2");
+  RemoveCurrent();
+  EXPECT_TRUE(QueueEmpty());
+  EXPECT_EQ(CurrentNode(), nullptr);
+  RemoveCurrent();  // nothing to remove
+  EXPECT_TRUE(QueueEmpty());
+}
+
+TEST_F(FileQueue, ManyFilesKeepOrderAndIndex) {
+  constexpr int kFiles = 100000;
+  const auto name = [](int i) { return std::to_string(i).insert(0, 1, 'f'); };
+  for (int i = 0; i < kFiles; ++i) AddFound("dir\\", FileItem(name(i), 3), false);
+  for (int i = 0; i < kFiles; i += 2) AddFound("dir\\", FileItem(name(i), 3), false);
+  EXPECT_EQ(QueueLength(), std::size_t(kFiles));
+  EXPECT_EQ(progress.totalBytes, 3 * kFiles);
+  for (int i = 0; i < kFiles; i += 3) {
+    ASSERT_TRUE(FindInQueue(std::to_string(i).insert(0, "dir\\f")));
+    RemoveCurrent();
+  }
+  EXPECT_FALSE(FindInQueue("dir\\f0"));
+  ASSERT_TRUE(FindInQueue("dir\\f1"));
+  EXPECT_EQ(CurrentNode()->name, "dir\\f1");
+  // The head is the first survivor in discovery order.
+  RemoveCurrent();
+  EXPECT_EQ(CurrentNode()->name, "dir\\f2");
+}
+
+TEST_F(FileQueue, TotalWrapsLikeA32BitCounter) {
+  AddFound("", FileItem("a", 0x7FFFFFFF), false);
+  AddFound("", FileItem("b", 2), false);
+  EXPECT_EQ(static_cast<std::uint32_t>(progress.totalBytes), 0x80000001u);
+}
+
+}  // namespace
+}  // namespace zelt
