@@ -1,7 +1,5 @@
 #include "sfx/unpack_entry.h"
 
-#include <string_view>
-
 #include "archive/layout.h"
 #include "archive/record_stream.h"
 #include "codecs/method.h"
@@ -24,14 +22,6 @@ struct EntryFields {
   std::uint16_t blockSize = 0;
   bool damaged = false;
 };
-
-// The form in which names are stored: no drive, no leading backslash, no leading ".\" pairs.
-std::string StoredForm(std::string_view name) {
-  if (name.size() > 2 && name[1] == ':') name.remove_prefix(2);
-  if (!name.empty() && name[0] == '\\') name.remove_prefix(1);
-  while (name.size() >= 2 && name[0] == '.' && name[1] == '\\') name.remove_prefix(2);
-  return std::string(name);
-}
 
 EntryFields ReadFields(File& archive, std::int64_t bodyEnd) {
   EntryFields fields;
@@ -135,7 +125,7 @@ void ReportEntry(const std::string& storedName, const char* message) {
 bool UnpackEntry(File& archive, const std::string& storedName, std::int64_t bodyEnd,
                  WorkAreas& areas) {
   IoResult();  // a fresh start: only this entry's reads count below
-  const std::string name = StoredForm(storedName);
+  const std::string name = StoredName(storedName);
   const EntryFields fields = ReadFields(archive, bodyEnd);
   const bool directory = storedName.back() == '\\';
 
@@ -152,11 +142,11 @@ bool UnpackEntry(File& archive, const std::string& storedName, std::int64_t body
     WriteLine();
     return true;
   }
-  if (fields.size == kNoSize || (!fields.comp.empty() && fields.blockSize == 0)) return true;
   if (fields.damaged) {
     ReportEntry(storedName, " <- Uszkodzone dane!");
     return false;
   }
+  if (fields.size == kNoSize || (!fields.comp.empty() && fields.blockSize == 0)) return true;
   MakeDirectories(DirPart(name));
   IoResult();
   const bool readOnly = ExistingFileIsReadOnly(name);
