@@ -153,12 +153,19 @@ bool UnpackEntry(File& archive, const std::string& storedName, std::int64_t body
 
   // No date comparison: an existing file is replaced even when it is newer.
   WriteName(storedName);
-  File output;
-  if (readOnly || !CreateOutputFile(output, name)) {
+  if (readOnly) {
     WriteLine(Msg(" <- Błąd utworzenia pliku!"));
     return false;
   }
+  // Registered before it exists: a break can end the program inside the creation itself, once
+  // the temporary file is there and bound, and the exit cleanup must find it.
+  File output;
   pendingOutput = &output;
+  if (!CreateOutputFile(output, name)) {
+    pendingOutput = nullptr;
+    WriteLine(Msg(" <- Błąd utworzenia pliku!"));
+    return false;
+  }
 
   bool intact = true;
   if (fields.comp.empty()) {

@@ -59,7 +59,9 @@ TEST(SfxExisting, OnlyAReadOnlyFileOrADirectoryStopsTheEntry) {
       EXPECT_EQ(box.ReadFile("run/F.TXT"), "new");
     }
     // Whatever stood there before is left as it was, and nothing outside is touched.
-    if (box.Exists("outside.txt")) EXPECT_EQ(box.ReadFile("outside.txt"), "old");
+    if (box.Exists("outside.txt")) {
+      EXPECT_EQ(box.ReadFile("outside.txt"), "old");
+    }
     if (c.oldFileStays) {
       EXPECT_EQ(box.ModeOf("run/F.TXT") & 0222, 0u);
       chmod(box.Path("run/F.TXT").c_str(), 0600);

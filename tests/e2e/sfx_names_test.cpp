@@ -42,7 +42,9 @@ TEST(SfxNames, NamesAreNormalisedAndNeverLeaveTheCurrentDirectory) {
     EXPECT_EQ(r.exitCode, refused ? 1 : 0);
     EXPECT_EQ(r.out, Banner("arch") + "\n" + c.shown +
                          (refused ? " <- Niedozwolona ścieżka!" : "") + "\nOK\n");
-    if (!refused) EXPECT_EQ(box.ReadFile("run/" + c.restoredAs), "data");
+    if (!refused) {
+      EXPECT_EQ(box.ReadFile("run/" + c.restoredAs), "data");
+    }
     // Nothing but the restored names appears, in run/ or beside it.
     EXPECT_EQ(box.List(), (std::vector<std::string>{"arch.exe", "run"}));
     std::vector<std::string> expected = {"OK"};
