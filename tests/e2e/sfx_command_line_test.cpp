@@ -1,5 +1,8 @@
 // The stub's command line and the archive it finds in its own file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/e2e/harness.h"
 #include "tests/e2e/sfx_archive.h"
@@ -72,6 +75,43 @@ TEST(SfxCommandLine, BannerShowsTheProgramNameUpToItsFirstDot) {
   const RunResult r = box.Run({}, ".", box.Path("Setup.v2.exe"));
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, Banner("Setup") + kHint);
+}
+
+// Runs `program` x as an unprivileged user (when the tests run as root), so that the
+// permissions of its own file hold; returns the exit code and standard output.
+RunResult RunUnprivileged(const std::string& program, const std::string& cwd) {
+  int out[2];
+  if (pipe(out) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    execl(program.c_str(), program.c_str(), "x", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  RunResult result;
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+    result.out.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+TEST(SfxCommandLine, OwnFileThatCannotBeReadCannotBeOpened) {
+  Sandbox box;
+  chmod(box.Dir().c_str(), 0755);
+  WriteSelfExtractor(box, "arch.exe", "", {StoredFile("A.TXT", "abc")});
+  chmod(box.Path("arch.exe").c_str(), 0711);  // may be run, not read
+  const RunResult r = RunUnprivileged(box.Path("arch.exe"), box.Dir());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, Banner("arch") + "Nie mogę otworzyć paczki\n");
 }
 
 }  // namespace
