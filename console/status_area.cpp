@@ -88,14 +88,11 @@ void ReleaseScreenAtExit() {
   }
   statusArea.savedCursor = -1;
   FollowTerminalResize();  // the cursor's line must be above the rows that are cleared
-  if (statusScreen.active) {
-    std::string out;
-    AddReleaseArea(out);
-    statusScreen = {};
-    WriteControl(out);
-  }
+  std::string out;
+  if (statusScreen.active) AddReleaseArea(out);
   statusScreen = {};
   ForgetStatusRow();
+  if (!out.empty()) WriteControl(out);
   if (statusArea.reservedLines != 0) {
     WriteLine();
     WriteLine("Przerwane");
