@@ -69,7 +69,7 @@ void CloseStatusArea() {
   FollowTerminalResize();
   if (statusScreen.active) {
     std::string out;
-    AddHeldStatusRow(out);  // the last state is always drawn, however short it stood
+    AddHeldStatusRow(out);  // the final state is always drawn, if only for this moment
     AddReleaseArea(out);
     SendScreenControl(out);
   }
@@ -79,8 +79,9 @@ void CloseStatusArea() {
 }
 
 void ReleaseScreenAtExit() {
-  // Every step below clears its state before it can be done twice, and only the final message
-  // passes a break check; so even a break acted on in here cannot leave the screen half done.
+  // The exit chain acts on no break while it runs. Called outside it, the only break checks in
+  // here are in the message and in ShowCursor: by then the screen state is cleared, so a second
+  // pass repeats nothing, and "Przerwane" counts as said only once it was written.
   if (statusArea.savedCursor != -1 && OutputIsTerminal()) {
     std::string back;
     RestoreCursor(back);
