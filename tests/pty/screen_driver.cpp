@@ -140,7 +140,8 @@ void Keys() {
 
 int main(int argc, char** argv) {
   using namespace zelt;
-  if (!InitPlatform(argc, argv) || argc < 2) return 2;
+  InitPlatform();
+  if (!BuildCommandTail(argc, argv) || argc < 2) return 2;
   previousHandler = SetExitHandler(Cleanup);
   HideCursor();
   const std::string_view scene = argv[1];
