@@ -11,6 +11,9 @@ void ShowCursor();
 bool TakeKey();
 // Waits for one key without echo (only called when input and output are terminals).
 void ReadKey();
+// Keys are read in non-canonical mode without echo, set at the first key read; this gives the
+// terminal its own mode back. The exit cleanup calls it (through ReleaseScreenAtExit).
+void RestoreKeyboard();
 
 // A monotonic tick count of 1/18.2 s.
 std::uint32_t TickCount();

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 
+#include "console/status_row.h"
 #include "fs/codepage.h"
 #include "fs/platform.h"
 
@@ -45,7 +46,13 @@ void Append(std::string_view hostBytes) {
 
 void WriteRaw(std::string_view hostBytes) {
   CheckBreak();
+  BeforeScrollingText();
   Append(hostBytes);
+}
+
+void WriteControl(std::string_view hostBytes) {
+  Append(hostBytes);
+  FlushOutput();
 }
 
 void WriteText(std::string_view cp852) { WriteRaw(Cp852ToUtf8(cp852)); }

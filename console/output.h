@@ -10,8 +10,12 @@ void WriteText(std::string_view cp852);
 // A name or path: the system's backslash is shown as the host's separator.
 void WriteName(std::string_view cp852);
 void WriteLine(std::string_view cp852 = {});  // the text and a line end
-void WriteRaw(std::string_view hostBytes);    // already in the host's encoding (escape codes)
+void WriteRaw(std::string_view hostBytes);    // text already in the host's encoding
 void FlushOutput();
+// Terminal control bytes of the console layer: sent at once, together with the text buffered
+// before them, in one write. There is no break check inside, so a sequence goes out whole; the
+// caller checks for a break first. Text does not go through here.
+void WriteControl(std::string_view hostBytes);
 
 bool OutputIsTerminal();
 bool InputIsTerminal();

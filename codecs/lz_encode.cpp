@@ -1,0 +1,92 @@
+// LZ block encoder: greedy parsing, one token at a time, with the match the plain backward scan
+// of the window would choose.
+#include <memory>
+
+#include "codecs/lz.h"
+#include "codecs/lz_finders.h"
+#include "codecs/lz_full.h"
+#include "codecs/lz_flag_writer.h"
+
+namespace zelt {
+namespace {
+
+// Windows up to this size are searched nearest first.
+constexpr std::size_t kNearestWindowLimit = 512;
+
+// Level 8 and above: the window, 65 536 or more, is 0 in 16 bits; no match is ever found.
+class NoFinder {
+ public:
+  void InsertUpTo(std::size_t) {}
+  lz::Match Find(std::size_t) const { return {}; }
+};
+
+// With kStopAtN the result is n as soon as the output reaches n bytes.
+template <bool kStopAtN, typename Finder>
+std::size_t Encode(Finder& finder, std::uint8_t level, const std::uint8_t* source,
+                     std::uint8_t* destination, std::size_t n) {
+  lz::FlagWriter writer(destination);
+  std::size_t p = 0;
+  while (p < n) {
+    // A token adds at most 7 bytes, so stopping here stays within the destination's slack.
+    if (kStopAtN && writer.Length() >= n) return n;
+    if (n - p == 1) {
+      writer.PutBit(0);
+      writer.PutByte(source[p]);
+      break;
+    }
+    finder.InsertUpTo(p);
+    const lz::Match match = finder.Find(p);
+    if (match.length == 0) {
+      writer.PutBit(0);
+      writer.PutByte(source[p]);
+      ++p;
+      continue;
+    }
+    const std::uint32_t d = static_cast<std::uint32_t>(match.distance - 1);
+    writer.PutBit(1);
+    writer.PutBits(d >> 8, level);
+    writer.PutByte(static_cast<std::uint8_t>(d));
+    // Elias gamma code of v = length - 1: k - 1 zeros and the k bits of v.
+    const std::uint32_t v = static_cast<std::uint32_t>(match.length - 1);
+    const int k = std::bit_width(v);
+    writer.PutBits(v, 2 * k - 1);
+    p += match.length;
+  }
+  if (kStopAtN && writer.Length() >= n) return n;
+  return writer.Finish();
+}
+
+template <bool kStopAtN>
+std::size_t EncodeAtLevel(std::uint8_t level, const std::uint8_t* source,
+                          std::uint8_t* destination, std::size_t n) {
+  if (level >= 8) {
+    NoFinder none;
+    return Encode<kStopAtN>(none, level, source, destination, n);
+  }
+  const std::size_t window = std::size_t{256} << level;
+  if (window <= kNearestWindowLimit) {
+    thread_local std::unique_ptr<lz::NearestFinder> finder = std::make_unique<lz::NearestFinder>();
+    finder->Reset(source, n, window);
+    return Encode<kStopAtN>(*finder, level, source, destination, n);
+  }
+  thread_local std::unique_ptr<lz::LadderFinder> finder = std::make_unique<lz::LadderFinder>();
+  finder->Reset(source, n, window);
+  return Encode<kStopAtN>(*finder, level, source, destination, n);
+}
+
+}  // namespace
+
+std::uint16_t LzEncodeBlock(std::uint8_t level, const std::uint8_t* source,
+                            std::uint8_t* destination, std::uint16_t n) {
+  // n literals with their flag words always take more than n bytes.
+  if (level >= 8 || n == 0) return n;
+  return static_cast<std::uint16_t>(EncodeAtLevel<true>(level, source, destination, n));
+}
+
+std::size_t LzEncodeFull(std::uint8_t level, const std::uint8_t* source,
+                         std::uint8_t* destination, std::uint16_t n) {
+  if (n == 0) return 0;
+  return EncodeAtLevel<false>(level, source, destination, n);
+}
+
+}  // namespace zelt

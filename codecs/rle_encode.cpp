@@ -1,0 +1,102 @@
+// Run-length block encoder. Stretches without an equal neighbour pair are found a word at a time
+// and copied as literals; each pair is then judged by the repeat rule.
+#include <bit>
+#include <cstring>
+
+#include "codecs/rle.h"
+
+namespace zelt {
+namespace {
+
+std::uint64_t Load64(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// First k in [from, last) with block[k] == block[k + 1], or `last` when there is none.
+std::size_t NextPair(const std::uint8_t* block, std::size_t from, std::size_t last) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  std::size_t k = from;
+  // The lowest flagged byte of the zero-byte test is always exact.
+  while (k + 9 <= last + 1) {
+    const std::uint64_t x = Load64(block + k) ^ Load64(block + k + 1);
+    const std::uint64_t zero = (x - kOnes) & ~x & kHighs;
+    if (zero != 0) return k + static_cast<std::size_t>(std::countr_zero(zero) >> 3);
+    k += 8;
+  }
+  while (k < last && block[k] != block[k + 1]) ++k;
+  return k;
+}
+
+}  // namespace
+
+std::uint16_t RleEncodeBlock(const std::uint8_t* source, std::uint8_t* destination,
+                             std::uint16_t n) {
+  const std::size_t size = n;
+  // `length` counts the bytes written, the open run's control byte included; that byte is only
+  // committed once the run holds a byte (t > 0), so a packed form of n bytes or more is
+  // recognised as soon as length - (t == 0) reaches n.
+  std::size_t length = 1;
+  std::size_t control = 0;
+  std::size_t t = 0;
+  std::size_t i = 0;
+
+  // Appends source[i, i + count) to the open literal runs, closing full runs of 128.
+  auto appendLiterals = [&](std::size_t count) -> bool {
+    while (count > 0) {
+      std::size_t take = 128 - t;
+      if (take > count) take = count;
+      if (length + take >= size) return false;
+      std::memcpy(destination + length, source + i, take);
+      length += take;
+      i += take;
+      t += take;
+      count -= take;
+      if (t == 128) {
+        destination[control] = 0x7F;
+        control = length++;
+        t = 0;
+      }
+    }
+    return true;
+  };
+
+  while (true) {
+    // Every byte before the next equal pair is a literal; a block's last byte too.
+    const std::size_t pair = NextPair(source, i, size - 1);
+    if (!appendLiterals(pair - i)) return n;
+    if (pair == size - 1) {
+      if (length + 1 >= size) return n;
+      destination[length++] = source[i];
+      destination[control] = static_cast<std::uint8_t>(t);
+      return static_cast<std::uint16_t>(length);
+    }
+    const std::uint8_t c0 = source[i];
+    const bool pairEndsBlock = i + 2 == size;
+    const bool repeat = pairEndsBlock || source[i + 2] == c0 || t == 0 ||
+                        (i + 3 < size && source[i + 3] == source[i + 2]);
+    if (!repeat) {
+      // A lone pair inside a literal run stays there.
+      if (!appendLiterals(2)) return n;
+      continue;
+    }
+    if (t == 0) {
+      --length;
+    } else {
+      destination[control] = static_cast<std::uint8_t>(t - 1);
+    }
+    std::size_t run = 2;
+    while (run < 129 && i + run < size && source[i + run] == c0) ++run;
+    if (length + 2 >= size) return n;
+    destination[length++] = static_cast<std::uint8_t>(run + 126);
+    destination[length++] = c0;
+    i += run;
+    if (i == size) return static_cast<std::uint16_t>(length);
+    control = length++;
+    t = 0;
+  }
+}
+
+}  // namespace zelt

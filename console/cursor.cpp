@@ -1,0 +1,26 @@
+// The visibility of the terminal's cursor.
+#include <string>
+
+#include "console/keyboard.h"
+#include "console/output.h"
+#include "console/screen_codes.h"
+#include "fs/platform.h"
+
+namespace zelt {
+namespace {
+
+void SendVisibility(bool visible) {
+  CheckBreak();
+  if (!OutputIsTerminal()) return;
+  std::string out;
+  SetCursorVisible(out, visible);
+  WriteControl(out);
+}
+
+}  // namespace
+
+void HideCursor() { SendVisibility(false); }
+
+void ShowCursor() { SendVisibility(true); }
+
+}  // namespace zelt

@@ -1,0 +1,102 @@
+// Drawing the status row, at most about twenty times a second, and following a resize.
+#include "console/status_row.h"
+
+#include <chrono>
+#include <string>
+
+#include "console/output.h"
+#include "console/progress.h"
+#include "console/screen_codes.h"
+#include "console/terminal.h"
+#include "fs/codepage.h"
+
+namespace zelt {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kRedrawInterval = std::chrono::milliseconds(50);
+
+std::string rowText;      // the line the status row should show
+bool held = false;        // rowText is newer than what the screen shows
+bool drawnBefore = false;
+Clock::time_point lastDrawn;
+
+bool RedrawDue() { return !drawnBefore || Clock::now() - lastDrawn >= kRedrawInterval; }
+
+void AddRow(std::string& out, const StatusScreen& screen) {
+  SaveCursor(out);
+  SetCursor(out, 0, screen.rows - 1);
+  // Cut to the width: a line that wrapped would scroll the whole screen from its last row.
+  const std::string shown = rowText.substr(0, static_cast<std::size_t>(screen.columns));
+  out += Cp852ToUtf8(shown);
+  if (shown.size() < static_cast<std::size_t>(screen.columns)) ClearToEndOfRow(out);
+  RestoreCursor(out);
+}
+
+void SendRow(const std::string& out) {
+  SendScreenControl(out);
+  held = false;
+  drawnBefore = true;
+  lastDrawn = Clock::now();
+}
+
+void DrawRowNow() {
+  std::string out;
+  AddRow(out, statusScreen);
+  SendRow(out);
+}
+
+}  // namespace
+
+void SendScreenControl(const std::string& out) {
+  statusArea.savedCursor = kCursorSavedInTerminal;
+  WriteControl(out);
+  statusArea.savedCursor = -1;
+}
+
+void DrawStatusRow(const std::string& text) {
+  if (!statusScreen.wanted) return;
+  if (text != rowText) {  // an unchanged line needs no drawing
+    rowText = text;
+    held = true;
+  }
+  if (FollowTerminalResize()) return;
+  if (held && statusScreen.active && RedrawDue()) DrawRowNow();
+}
+
+void DrawHeldStatusRow() {
+  if (!statusScreen.wanted || FollowTerminalResize()) return;
+  if (held && statusScreen.active) DrawRowNow();
+}
+
+void AddHeldStatusRow(std::string& out) {
+  if (held && statusScreen.active) AddRow(out, statusScreen);
+  held = false;
+}
+
+void ForgetStatusRow() {
+  rowText.clear();
+  held = false;
+  drawnBefore = false;
+}
+
+bool FollowTerminalResize() {
+  if (!statusScreen.wanted || !TakeTerminalResize()) return false;
+  std::string out;
+  const StatusScreen next = AddEstablishArea(out, true);
+  if (next.active && !rowText.empty()) {
+    AddRow(out, next);
+    SendRow(out);
+  } else {
+    SendScreenControl(out);
+  }
+  statusScreen = next;
+  return true;
+}
+
+void BeforeScrollingText() {
+  if (!statusScreen.wanted || FollowTerminalResize()) return;
+  if (held && statusScreen.active && RedrawDue()) DrawRowNow();
+}
+
+}  // namespace zelt
