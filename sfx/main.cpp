@@ -1,5 +1,6 @@
 // zeltsfx: the self-extracting stub. Run with "x", it extracts the archive appended to its own
 // file into the current directory; otherwise it shows how to do that.
+#include "console/keyboard.h"
 #include "console/output.h"
 #include "fs/codepage.h"
 #include "fs/file.h"
@@ -14,7 +15,8 @@ namespace {
 ExitHandler previousExitHandler = nullptr;
 
 // Runs at every end of an extraction, an interrupted one included: the file being written is
-// still under its temporary name and goes, so no partial file is left.
+// still under its temporary name and goes, so no partial file is left; the terminal gets back the
+// mode that the comment's key wait changed.
 void ExitCleanup() {
   SetExitHandler(previousExitHandler);
   if (pendingOutput != nullptr) {
@@ -23,6 +25,7 @@ void ExitCleanup() {
     DeleteFile(*output);
     IoResult();
   }
+  RestoreKeyboard();
 }
 
 void ShowBanner() {
