@@ -42,21 +42,21 @@ int ExtractOwnArchive() {
   EntryHeader entry;
   while (NextEntry(walk, entry)) {
     const std::string type = ReadEntryType(archive);
-    if (type == kTypeArchive) {
-      // A body that runs into the trailer has a wrong length: what it holds cannot be trusted.
-      if (entry.overruns) {
+    if (entry.overruns) {
+      // A body that runs into the trailer has a wrong length: neither what it holds nor where
+      // the entries after it start can be trusted, and the walk ends with it. Only an entry of a
+      // known type is named: behind an earlier damaged entry the walk may stand on bytes that
+      // are no entry at all.
+      if (type == kTypeArchive || type == kTypeComment)
         ReportEntry(entry.name, " <- Uszkodzone dane!");
-        allRestored = false;
-      } else if (!UnpackEntry(archive, entry.name, entry.next, areas)) {
-        allRestored = false;
-      }
+      allRestored = false;
+    } else if (type == kTypeArchive) {
+      if (!UnpackEntry(archive, entry.name, entry.next, areas)) allRestored = false;
     } else if (type == kTypeComment) {
       ShowComment(archive, entry.next);
     }
     SkipToNextEntry(walk, entry);
   }
-  // Entries behind a damaged one cannot be found.
-  if (walk.damaged) allRestored = false;
   CloseFile(archive);
   IoResult();
   return allRestored ? kExitOk : kExitError;

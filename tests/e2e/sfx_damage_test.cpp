@@ -45,6 +45,9 @@ TEST(SfxDamage, DamagedEntryIsReportedAndLeavesNoFile) {
        Record("BAD", "Archive", Field("Size", U32(0x80000000)) + '\0' + "abc"), true},
       {"field list past the body", WithBodyLength(stored3, 12), false},
       {"body running into the trailer", WithBodyLength(stored3, 0x100000), false},
+      {"comment running into the trailer",
+       WithBodyLength(Record("BAD", "Comment", Field("Size", U16(3)) + '\0' + "abc"), 0x100000),
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
