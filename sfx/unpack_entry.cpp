@@ -52,8 +52,9 @@ EntryFields ReadFields(File& archive, std::int64_t bodyEnd) {
       SkipBytes(archive, length);
     }
   }
-  // The last field may have run over the body's end without the check above seeing it.
-  if (FilePosition(archive) > bodyEnd || IoResult() == kShortReadError) fields.damaged = true;
+  // The last field may have run over the body's end without the check above seeing it, and a
+  // field that could not be read is as untrustworthy as one that is not there.
+  if (FilePosition(archive) > bodyEnd || IoResult() != 0) fields.damaged = true;
   return fields;
 }
 
