@@ -155,13 +155,14 @@ TEST(Add, BlocksMethodsAndNames) {
   box.WriteFile("t/empty", "");
   box.WriteFile("t/one.txt", Text(16385));
   box.WriteFile("t/mixed.bin", Text(16384) + Random(16384, 1) + Text(16384));
+  box.WriteFile("t/runs.bin", std::string(3000, 'a') + std::string(3000, 'b'));
   box.MakeDir("t/sub/deeper");
   // Walk order: files of a directory in byte order, then its subdirectories.
   RunResult r = box.Run({"a", "arch", "t"});
   EXPECT_EQ(r.exitCode, 0) << r.out;
   const auto entries = Entries(box.ReadFile("arch.zel"));
   ASSERT_EQ(Names(box.ReadFile("arch.zel")),
-            (std::vector<std::string>{"t\\empty", "t\\mixed.bin", "t\\one.txt", "t\\sub\\deeper\\"}));
+            (std::vector<std::string>{"t\\empty", "t\\mixed.bin", "t\\one.txt", "t\\runs.bin", "t\\sub\\deeper\\"}));
   // An empty file: Size 0, no Comp, no payload.
   EXPECT_EQ(entries[0].second.find("Comp"), std::string::npos);
   // Packed, stored, packed: the third block carries the one-byte descriptor.
