@@ -9,6 +9,7 @@
 
 #include "tests/e2e/archive_bytes.h"
 #include "tests/e2e/harness.h"
+#include "tests/e2e/test_data.h"
 
 namespace zelt::e2e {
 namespace {
@@ -18,21 +19,6 @@ const std::time_t kJune = UtcTime(1999, 6, 15, 12, 30, 0);
 const std::string kWorkedExample =
     Archive({Entry("EMPTY\\", "Archive", std::string(1, '\0')),
              Entry("A.TXT", "Archive", FileFields(3, 0x20, kJune1999) + std::string(1, '\0') + "abc")});
-
-std::string Random(std::size_t n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = static_cast<char>(rng());
-  return s;
-}
-
-std::string Text(std::size_t n) {
-  static const char* words[] = {"pakowanie ", "plików ", "archiwum ", "blok ", "metoda\n", "LZ "};
-  std::string s;
-  for (std::size_t i = 0; s.size() < n; ++i) s += words[(i * 7 + i / 3) % 6];
-  s.resize(n);
-  return s;
-}
 
 TEST(Add, BuildsTheWorkedExampleByCreateAndUpdate) {
   Sandbox box;
@@ -114,17 +100,6 @@ TEST(List, EmptyCommentOnlyLabelAndPlurals) {
                                     Entry("C", "Archive", Field("Size", U16(2)) + std::string(1, '\0'))}));
   r = box.Run({"l", "odd"});
   EXPECT_NE(r.out.find("         2                        B\n──────────\n         2 = 1 kB        1 plik  \n"), std::string::npos) << r.out;
-}
-
-TEST(List, ReportsMissingAndForeignFiles) {
-  Sandbox box;
-  box.WriteFile("junk.zel", "not an archive at all");
-  RunResult r = box.Run({"l", "nothing"});
-  EXPECT_EQ(r.out, kBanner + "Nie mogę znaleźć paczki nothing.zel\n");
-  EXPECT_EQ(r.exitCode, 1);
-  r = box.Run({"l", "junk"});
-  EXPECT_EQ(r.out, kBanner + "Plik junk.zel nie jest paczką Z\n");
-  EXPECT_EQ(r.exitCode, 1);
 }
 
 // Reads the (name, body) pairs of an archive without stub.

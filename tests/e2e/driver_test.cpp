@@ -107,6 +107,20 @@ TEST(Driver, UsageOfAPackerThatCarriesAnArchive) {
   EXPECT_EQ(r.exitCode, 0);
 }
 
+TEST(Driver, ArchivesThatCannotBeReadEndEveryCommandWithCodeOne) {
+  Sandbox box;
+  box.WriteFile("text.zel", "plain text, no trailer");
+  for (const std::string command : {"l", "e", "x", "d"}) {
+    RunResult r = box.Run({command, "missing"});
+    EXPECT_EQ(r.out, kBanner + "Nie mogę znaleźć paczki missing.zel\n") << command;
+    EXPECT_EQ(r.exitCode, 1) << command;
+    r = box.Run({command, "text", "*.*"});
+    EXPECT_EQ(r.out, kBanner + "Plik text.zel nie jest paczką Z\n") << command;
+    EXPECT_EQ(r.exitCode, 1) << command;
+  }
+  EXPECT_EQ(box.ReadFile("text.zel"), "plain text, no trailer");
+}
+
 TEST(Driver, ClosedStandardOutputEndsWithoutACrash) {
   Sandbox box;
   // The reader of the pipe is gone before the program writes anything.
