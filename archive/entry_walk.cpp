@@ -46,4 +46,13 @@ std::string ReadEntryType(File& file) {
   return type;
 }
 
+bool NextField(File& file, std::string& tag, std::uint8_t& length) {
+  tag.clear();
+  ReadCountedString(file, tag);
+  if (tag.empty()) return false;
+  length = 0;
+  ReadBytes(file, &length, 1);
+  return true;
+}
+
 }  // namespace zelt

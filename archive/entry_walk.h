@@ -33,5 +33,8 @@ bool NextEntry(EntryWalk& walk, EntryHeader& entry);
 void SkipToNextEntry(EntryWalk& walk, const EntryHeader& entry);
 // Reads the body's reserved string and type tag.
 std::string ReadEntryType(File& file);
+// Reads the next field's tag and value length, leaving the file at the value; false at the
+// empty tag that ends the field list.
+bool NextField(File& file, std::string& tag, std::uint8_t& length);
 
 }  // namespace zelt

@@ -20,15 +20,6 @@
 namespace zelt {
 namespace {
 
-void CopyOldEntry(const EntryHeader& entry) {
-  WriteCountedString(newArchive, entry.name);
-  WriteU32(newArchive, entry.bodyLength);
-  SeekFile(oldArchive, entry.bodyOffset);
-  CopyBytes(oldArchive, newArchive, static_cast<std::int32_t>(entry.bodyLength),
-            settings.plainBuffer.data(), kWorkBufferSize);
-  GuardArchiveSize();
-}
-
 // The old archive's entries in their order: files found again are repacked at their place when
 // they changed, the comment stays unless a new one was given, entries of other types vanish.
 void CopyOldEntries() {
@@ -36,10 +27,7 @@ void CopyOldEntries() {
   EntryHeader entry;
   while (NextEntry(walk, entry)) {
     if (entry.overruns) {
-      // The rest of the old archive cannot be trusted; what stands before it is kept.
-      WriteName(entry.name);
-      WriteLine(Msg(" <- Uszkodzone dane!"));
-      ++settings.fileErrors;
+      ReportDamagedEntry(entry.name);  // what stands before it is kept
       break;
     }
     const std::string type = ReadEntryType(oldArchive);
@@ -49,7 +37,7 @@ void CopyOldEntries() {
     } else if (type == kTypeComment) {
       keep = settings.commentFile == kNoCommentFile;
     }
-    if (keep) CopyOldEntry(entry);
+    if (keep) CopyEntryToNewArchive(entry);
     SkipToNextEntry(walk, entry);
   }
 }

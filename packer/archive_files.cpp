@@ -38,6 +38,21 @@ void GuardSize(std::int64_t bytesBeforeTrailer) {
 
 void GuardArchiveSize() { GuardSize(FilePosition(newArchive)); }
 
+void CopyEntryToNewArchive(const EntryHeader& entry) {
+  WriteCountedString(newArchive, entry.name);
+  WriteU32(newArchive, entry.bodyLength);
+  SeekFile(oldArchive, entry.bodyOffset);
+  CopyBytes(oldArchive, newArchive, static_cast<std::int32_t>(entry.bodyLength),
+            settings.plainBuffer.data(), kWorkBufferSize);
+  GuardArchiveSize();
+}
+
+void ReportDamagedEntry(const std::string& name) {
+  WriteName(name);
+  WriteLine(Msg(" <- Uszkodzone dane!"));
+  ++settings.fileErrors;
+}
+
 void SetUpNewArchive(const std::string& label, std::int32_t& start) {
   settings.tempPath = DirPart(settings.archivePath);
   MakeTempFile(settings.tempPath);

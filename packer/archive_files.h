@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "archive/entry_walk.h"
 #include "fs/file.h"
 
 namespace zelt {
@@ -15,6 +16,12 @@ extern File newArchive;  // the temporary copy, registered in pendingOutput
 // bytes in front of the old archive), the start magic and the label. `start` becomes the length
 // of the stub now in front of the new archive.
 void SetUpNewArchive(const std::string& label, std::int32_t& start);
+
+// Copies one entry of oldArchive, header and body, to the end of newArchive.
+void CopyEntryToNewArchive(const EntryHeader& entry);
+// The line for an entry whose body runs past the trailer: the rest of the archive cannot be
+// trusted. Counts as an error of the run.
+void ReportDamagedEntry(const std::string& name);
 
 // Ends the command with "Paczka byłaby za duża" once the new archive would reach 2^31 bytes.
 void GuardArchiveSize();

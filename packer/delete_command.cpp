@@ -74,9 +74,7 @@ void CompactInPlace(File& archive, std::int32_t start, std::int32_t entriesStart
     read += header;
     if (read + std::int64_t{length} > trailer) {
       // A body that runs into the trailer: the entries before it are all that can be kept.
-      WriteName(name);
-      WriteLine(Msg(" <- Uszkodzone dane!"));
-      ++settings.fileErrors;
+      ReportDamagedEntry(name);
       break;
     }
     if (Selected(name)) {
@@ -112,20 +110,14 @@ void CopyWithoutSelected(File& archive, const std::string& label, std::int32_t s
   EntryHeader entry;
   while (NextEntry(walk, entry)) {
     if (entry.overruns) {
-      WriteName(entry.name);
-      WriteLine(Msg(" <- Uszkodzone dane!"));
-      ++settings.fileErrors;
+      ReportDamagedEntry(entry.name);
       break;
     }
     if (Selected(entry.name)) {
       WriteName(entry.name);
       WriteLine();
     } else {
-      WriteCountedString(newArchive, entry.name);
-      WriteU32(newArchive, entry.bodyLength);
-      CopyBytes(archive, newArchive, static_cast<std::int32_t>(entry.bodyLength),
-                settings.plainBuffer.data(), kWorkBufferSize);
-      GuardArchiveSize();
+      CopyEntryToNewArchive(entry);
     }
     SkipToNextEntry(walk, entry);
     ShowRemaining(entriesSize - static_cast<std::int32_t>(FilePosition(archive) - entriesStart));

@@ -68,12 +68,8 @@ bool ListEntry(File& archive, ListState& state, const std::string& storedName) {
 
   std::uint32_t size = 0xFFFFFFFF, dateTime = 0xFFFFFFFF;
   std::string tag;
-  for (;;) {
-    tag.clear();
-    ReadCountedString(archive, tag);
-    if (tag.empty()) break;
-    std::uint8_t length = 0;
-    ReadBytes(archive, &length, 1);
+  std::uint8_t length;
+  while (NextField(archive, tag, length)) {
     if (tag == kTagSize && length == 4) {
       size = ReadU32(archive);
     } else if (tag == kTagTime && length == 4) {

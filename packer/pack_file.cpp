@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "archive/entry_walk.h"
 #include "archive/layout.h"
 #include "archive/record_stream.h"
 #include "codecs/method.h"
@@ -25,18 +26,15 @@ bool IsDirectoryName(const std::string& name) { return !name.empty() && name.bac
 // not older and stays.
 bool OldEntryIsCurrent(const QueueNode& node) {
   std::string tag;
-  for (;;) {
-    tag.clear();
-    ReadCountedString(oldArchive, tag);
-    if (tag.empty()) return false;
-    std::uint8_t length = 0;
-    ReadBytes(oldArchive, &length, 1);
+  std::uint8_t length;
+  while (NextField(oldArchive, tag, length)) {
     if (tag == kTagTime && length == 4) {
       const auto stored = static_cast<std::int32_t>(ReadU32(oldArchive));
       return stored >= static_cast<std::int32_t>(node.dateTime);
     }
     SkipBytes(oldArchive, length);
   }
+  return false;
 }
 
 // A field with a little-endian number of `length` bytes.

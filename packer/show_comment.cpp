@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "archive/entry_walk.h"
 #include "archive/layout.h"
 #include "archive/record_stream.h"
 #include "console/key_wait.h"
@@ -15,12 +16,8 @@ namespace zelt {
 void ShowComment(File& archive) {
   std::uint16_t length = 0;
   std::string tag;
-  for (;;) {
-    tag.clear();
-    ReadCountedString(archive, tag);
-    if (tag.empty()) break;
-    std::uint8_t valueLength = 0;
-    ReadBytes(archive, &valueLength, 1);
+  std::uint8_t valueLength;
+  while (NextField(archive, tag, valueLength)) {
     if (tag == kTagSize && valueLength == 2) {
       length = ReadU16(archive);
     } else if (tag == kTagComp && valueLength != 0) {

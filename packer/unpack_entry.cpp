@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "archive/entry_walk.h"
 #include "archive/layout.h"
 #include "archive/record_stream.h"
 #include "codecs/method.h"
@@ -32,16 +33,13 @@ struct EntryFields {
 EntryFields ReadFields(File& archive, std::int64_t bodyEnd) {
   EntryFields fields;
   std::string tag;
+  std::uint8_t length;
   for (;;) {
     if (FilePosition(archive) >= bodyEnd) {
       fields.damaged = true;
       return fields;
     }
-    tag.clear();
-    ReadCountedString(archive, tag);
-    if (tag.empty()) return fields;
-    std::uint8_t length = 0;
-    ReadBytes(archive, &length, 1);
+    if (!NextField(archive, tag, length)) return fields;
     if (tag == kTagSize && length == 4) {
       fields.size = ReadU32(archive);
     } else if (tag == kTagAttr && length == 1) {

@@ -9,6 +9,7 @@
 
 #include "tests/e2e/archive_bytes.h"
 #include "tests/e2e/harness.h"
+#include "tests/e2e/test_data.h"
 
 namespace zelt::e2e {
 namespace {
@@ -18,21 +19,6 @@ const std::time_t kJune = UtcTime(1999, 6, 15, 12, 30, 0);
 const std::string kWorkedExample =
     Archive({Entry("EMPTY\\", "Archive", std::string(1, '\0')),
              Entry("A.TXT", "Archive", FileFields(3, 0x20, kJune1999) + std::string(1, '\0') + "abc")});
-
-std::string Random(std::size_t n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = static_cast<char>(rng());
-  return s;
-}
-
-std::string Text(std::size_t n) {
-  static const char* words[] = {"pakowanie ", "plików ", "archiwum ", "blok ", "metoda\n", "LZ "};
-  std::string s;
-  for (std::size_t i = 0; s.size() < n; ++i) s += words[(i * 7 + i / 3) % 6];
-  s.resize(n);
-  return s;
-}
 
 TEST(Add, BuildsTheWorkedExampleByCreateAndUpdate) {
   Sandbox box;
@@ -116,17 +102,6 @@ TEST(List, EmptyCommentOnlyLabelAndPlurals) {
   EXPECT_NE(r.out.find("         2                        B\n──────────\n         2 = 1 kB        1 plik  \n"), std::string::npos) << r.out;
 }
 
-TEST(List, ReportsMissingAndForeignFiles) {
-  Sandbox box;
-  box.WriteFile("junk.zel", "not an archive at all");
-  RunResult r = box.Run({"l", "nothing"});
-  EXPECT_EQ(r.out, kBanner + "Nie mogę znaleźć paczki nothing.zel\n");
-  EXPECT_EQ(r.exitCode, 1);
-  r = box.Run({"l", "junk"});
-  EXPECT_EQ(r.out, kBanner + "Plik junk.zel nie jest paczką Z\n");
-  EXPECT_EQ(r.exitCode, 1);
-}
-
 // Reads the (name, body) pairs of an archive without stub.
 std::vector<std::pair<std::string, std::string>> Entries(const std::string& a, std::size_t start = 0) {
   std::vector<std::pair<std::string, std::string>> out;
@@ -155,13 +130,14 @@ TEST(Add, BlocksMethodsAndNames) {
   box.WriteFile("t/empty", "");
   box.WriteFile("t/one.txt", Text(16385));
   box.WriteFile("t/mixed.bin", Text(16384) + Random(16384, 1) + Text(16384));
+  box.WriteFile("t/runs.bin", std::string(3000, 'a') + std::string(3000, 'b'));
   box.MakeDir("t/sub/deeper");
   // Walk order: files of a directory in byte order, then its subdirectories.
   RunResult r = box.Run({"a", "arch", "t"});
   EXPECT_EQ(r.exitCode, 0) << r.out;
   const auto entries = Entries(box.ReadFile("arch.zel"));
   ASSERT_EQ(Names(box.ReadFile("arch.zel")),
-            (std::vector<std::string>{"t\\empty", "t\\mixed.bin", "t\\one.txt", "t\\sub\\deeper\\"}));
+            (std::vector<std::string>{"t\\empty", "t\\mixed.bin", "t\\one.txt", "t\\runs.bin", "t\\sub\\deeper\\"}));
   // An empty file: Size 0, no Comp, no payload.
   EXPECT_EQ(entries[0].second.find("Comp"), std::string::npos);
   // Packed, stored, packed: the third block carries the one-byte descriptor.

@@ -7,6 +7,7 @@
 
 #include "tests/e2e/archive_bytes.h"
 #include "tests/e2e/harness.h"
+#include "tests/e2e/test_data.h"
 
 namespace zelt::e2e {
 namespace {
@@ -34,13 +35,6 @@ TEST(Delete, WholeArchivesWithAndWithoutStub) {
   EXPECT_EQ(r.out, kBanner + "Kasuję paczkę self.exe\n\nOK.\n");
   EXPECT_EQ(box.ReadFile("self.exe"), "#!stub program bytes");
 
-  r = box.Run({"d", "gone"});
-  EXPECT_EQ(r.out, kBanner + "Nie mogę znaleźć paczki gone.zel\n");
-  EXPECT_EQ(r.exitCode, 1);
-  box.WriteFile("text.zel", "no archive");
-  r = box.Run({"d", "text", "*.*"});
-  EXPECT_EQ(r.out, kBanner + "Plik text.zel nie jest paczką Z\n");
-  EXPECT_EQ(r.exitCode, 1);
   r = box.Run({"d"});
   EXPECT_EQ(r.out, kBanner + "Musisz podać nazwę paczki\n");
 
@@ -127,10 +121,7 @@ TEST(Delete, AnUnwritableDirectoryLeavesTheArchiveWhole) {
 
 TEST(Delete, InterruptingTheCopyLeavesTheOldArchive) {
   Sandbox box;
-  std::mt19937 rng(5);
-  std::string big(64 << 20, '\0');
-  for (char& ch : big) ch = static_cast<char>(rng());
-  const std::string original = Archive({FileEntry("A.TXT", "a"), FileEntry("BIG.BIN", big)});
+  const std::string original = Archive({FileEntry("A.TXT", "a"), FileEntry("BIG.BIN", Random(64 << 20, 5))});
   box.WriteFile("a.zel", original);
   const auto copyGrew = [&] {
     for (const auto& name : box.List())

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "tests/e2e/harness.h"
 
 namespace zelt::e2e {
@@ -107,23 +110,49 @@ TEST(Driver, UsageOfAPackerThatCarriesAnArchive) {
   EXPECT_EQ(r.exitCode, 0);
 }
 
-TEST(Driver, ClosedStandardOutputEndsWithoutACrash) {
+TEST(Driver, ArchivesThatCannotBeReadEndEveryCommandWithCodeOne) {
   Sandbox box;
-  // The reader of the pipe is gone before the program writes anything.
+  box.WriteFile("text.zel", "plain text, no trailer");
+  for (const std::string command : {"l", "e", "x", "d"}) {
+    RunResult r = box.Run({command, "missing"});
+    EXPECT_EQ(r.out, kBanner + "Nie mogę znaleźć paczki missing.zel\n") << command;
+    EXPECT_EQ(r.exitCode, 1) << command;
+    r = box.Run({command, "text", "*.*"});
+    EXPECT_EQ(r.out, kBanner + "Plik text.zel nie jest paczką Z\n") << command;
+    EXPECT_EQ(r.exitCode, 1) << command;
+  }
+  EXPECT_EQ(box.ReadFile("text.zel"), "plain text, no trailer");
+}
+
+// Runs zelt in `dir` with a standard output whose reader is already gone.
+int RunWithClosedOutput(const std::string& dir, const std::vector<std::string>& args) {
   int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
+  EXPECT_EQ(pipe(fds), 0);
   close(fds[0]);
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(fds[1], STDOUT_FILENO);
-    execl(ZeltBinary().c_str(), "zelt", "?", nullptr);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<char*> argv{const_cast<char*>("zelt")};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(ZeltBinary().c_str(), argv.data());
     _exit(127);
   }
   close(fds[1]);
   int status = 0;
   waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Driver, ClosedStandardOutputEndsWithoutACrashOrTemporaryFile) {
+  Sandbox box;
+  EXPECT_EQ(RunWithClosedOutput(box.Dir(), {"?"}), 1);
+  // Enough names to fill the output buffer while the new archive is being written.
+  for (int i = 0; i < 3000; ++i) box.WriteFile("d/file-with-a-long-name-" + std::to_string(i), "x");
+  EXPECT_EQ(RunWithClosedOutput(box.Dir(), {"a", "arch", "d"}), 1);
+  EXPECT_EQ(box.List(), std::vector<std::string>{"d"});
 }
 
 }  // namespace

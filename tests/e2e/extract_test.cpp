@@ -10,25 +10,12 @@
 
 #include "tests/e2e/archive_bytes.h"
 #include "tests/e2e/harness.h"
+#include "tests/e2e/test_data.h"
 
 namespace zelt::e2e {
 namespace {
 
 const std::time_t kJune = UtcTime(1999, 6, 15, 12, 30, 0);
-
-std::string Random(std::size_t n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = static_cast<char>(rng());
-  return s;
-}
-
-std::string Text(std::size_t n) {
-  std::string s;
-  for (std::size_t i = 0; s.size() < n; ++i) s += "linia " + std::to_string(i % 97) + " tekstu\n";
-  s.resize(n);
-  return s;
-}
 
 struct TreeFile {
   std::string contents;
@@ -253,17 +240,6 @@ TEST(Extract, InterruptKeepsTheOldFileAndLeavesNothingPartial) {
   EXPECT_EQ(box.ReadFile("o/zbig.bin"), "the old file");
   EXPECT_EQ(box.ReadFile("o/done.txt"), "finished first");
   EXPECT_EQ(box.List("o"), (std::vector<std::string>{"done.txt", "zbig.bin"}));
-}
-
-TEST(Extract, ReportsArchivesThatCannotBeRead) {
-  Sandbox box;
-  box.WriteFile("x.zel", "plain text");
-  RunResult r = box.Run({"x", "missing"});
-  EXPECT_EQ(r.out, kBanner + "Nie mogę znaleźć paczki missing.zel\n");
-  EXPECT_EQ(r.exitCode, 1);
-  r = box.Run({"e", "x"});
-  EXPECT_EQ(r.out, kBanner + "Plik x.zel nie jest paczką Z\n");
-  EXPECT_EQ(r.exitCode, 1);
 }
 
 }  // namespace
