@@ -83,19 +83,22 @@ static void OpenWith(File& file, int flags) {
   if (file.handle >= 0) CloseFile(file);
   const std::string host = ToHostPath(file.name);
   int fd;
+  // Not blocking, so that a named pipe standing at the name cannot hold the program up; only
+  // regular files are opened.
   do {
-    fd = open(host.c_str(), flags | O_CLOEXEC, 0666);
+    fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     SetIoError(ErrorCode());
     return;
   }
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    SetIoError(EISDIR);
+    SetIoError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     return;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   file.handle = fd;
   file.position = 0;
   file.bufferStart = 0;

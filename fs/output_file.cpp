@@ -29,11 +29,11 @@ bool CreateOutputFile(File& file, std::string_view outputName) {
     SetIoError(errno);
     return false;
   }
+  BindFile(file, *FromHostPath(pattern));  // bound at once: the exit cleanup may delete it
   const mode_t mask = umask(0);
   umask(mask);
   fchmod(fd, 0666 & ~mask);
   close(fd);
-  BindFile(file, *FromHostPath(pattern));
   OpenExisting(file, Access::kReadWrite);
   if (IoResult() != 0) {
     unlink(pattern.c_str());
@@ -61,6 +61,9 @@ void DiscardOutputFile(File& file) {
 
 bool IsSafeOutputName(std::string_view name) {
   if (name.empty() || name[0] == '\\') return false;
+  // A control character (a zero byte above all) would make the host see another name.
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < 0x20) return false;
   if (name.find(':') != std::string_view::npos || name.find('/') != std::string_view::npos)
     return false;
   std::size_t start = 0;

@@ -57,10 +57,11 @@ void SetUpNewArchive(const std::string& label, std::int32_t& start) {
   settings.tempPath = DirPart(settings.archivePath);
   MakeTempFile(settings.tempPath);
   if (IoResult() != 0) CannotWriteArchive();
+  // Registered before anything else can notice a break, so the temporary file never stays.
   BindFile(newArchive, settings.tempPath);
+  pendingOutput = &newArchive;
   CreateFile(newArchive);
   if (IoResult() != 0) CannotWriteArchive();
-  pendingOutput = &newArchive;
 
   std::uint8_t* buffer = settings.plainBuffer.data();
   if (!settings.stubFile.empty()) {

@@ -161,12 +161,14 @@ void UnpackEntry(File& archive, const std::string& destination, const std::strin
 
   WriteName(storedName);
   File output;
+  // Registered before it exists: a break inside the creation must not leave it behind.
+  pendingOutput = &output;
   if (!CreateOutputFile(output, outputName)) {
+    pendingOutput = nullptr;
     EndLineWith(" <- Błąd utworzenia pliku!");
     CountAsDone(fields.size, archive);
     return;
   }
-  pendingOutput = &output;
 
   bool intact = true;
   if (fields.comp.empty()) {
