@@ -69,7 +69,7 @@ std::size_t EncodeAtLevel(std::uint8_t level, const std::uint8_t* source,
     finder->Reset(source, n, window);
     return Encode<kStopAtN>(*finder, level, source, destination, n);
   }
-  thread_local std::unique_ptr<lz::LadderFinder> finder = std::make_unique<lz::LadderFinder>();
+  thread_local std::unique_ptr<lz::ForwardFinder> finder = std::make_unique<lz::ForwardFinder>();
   finder->Reset(source, n, window);
   return Encode<kStopAtN>(*finder, level, source, destination, n);
 }

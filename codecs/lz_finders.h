@@ -37,46 +37,46 @@ class NearestFinder {
   std::uint16_t previous_[kMaxBlock];
 };
 
-// For large windows: candidates are visited farthest first, so that a candidate only has to
-// beat the best length (one byte compared) instead of tying it. Chains of longer prefixes
-// (3, 4, 8, 16, 32 bytes, hashed) let the walk start at the farthest candidate sharing the
-// longest prefix and climb to a more selective chain as the best length grows.
-class LadderFinder {
+// For large windows: candidates are visited farthest first, so that a candidate only has to be
+// longer than the best one (which one byte, the one at the best length, usually rules out)
+// instead of tying it. All chains are built for the whole block at once, each linking its
+// positions forward from the oldest one; a search walks them from the oldest position still in
+// the window and stops at p. The chain of 4-byte prefixes (hashed) holds the candidates of 4 or
+// more bytes; when it has none in the window, every candidate is exactly as long as its prefix
+// and the answer is the oldest 3-byte (hashed) or 2-byte (exact) occurrence. A prefix of four
+// equal bytes is searched over the runs of that byte instead of the positions inside them: in
+// each earlier run only its first position and the one whose run is exactly as long as the run
+// at p can be longer than the best so far.
+class ForwardFinder {
  public:
-  static constexpr int kRungs = 4;  // hashed chains of 4, 8, 16 and 32 bytes
-  static constexpr int kBucketBits = 15;
+  static constexpr int kQuadBits = 15;
+  static constexpr int kTripleBits = 14;
 
   void Reset(const std::uint8_t* block, std::size_t n, std::size_t window);
-  void InsertUpTo(std::size_t p);
+  void InsertUpTo(std::size_t) {}  // the chains are complete from the start
   Match Find(std::size_t p);
 
  private:
-  struct PairHead {
-    std::uint16_t newest;
-    std::uint16_t oldest;
-  };
-  struct Heads {
-    std::uint16_t newest[1u << kBucketBits];
-    std::uint16_t oldest[1u << kBucketBits];
-  };
-
-  std::uint16_t OldestPair(unsigned key, std::size_t p, std::size_t lowest);
-  std::uint16_t OldestHashed(Heads& heads, const std::uint16_t* next, unsigned bucket,
-                             std::size_t lowest, std::size_t length, std::size_t p);
+  std::uint16_t Oldest(std::uint16_t& head, const std::uint16_t* next, std::size_t lowest) const;
   Match FarthestShort(std::size_t p, std::size_t left, std::size_t lowest);
+  Match FarthestInRuns(std::size_t p, std::size_t left, std::size_t lowest);
+  void FindRuns();
 
   const std::uint8_t* block_ = nullptr;
   std::size_t n_ = 0;
   std::size_t window_ = 0;
-  std::size_t inserted_ = 0;
-  PairHead pairs_[65536];
+  std::uint16_t pairHead_[65536];
+  std::uint16_t tripleHead_[1u << kTripleBits];
+  std::uint16_t quadHead_[1u << kQuadBits];
   std::uint16_t pairNext_[kMaxBlock];
-  Heads triple_;
   std::uint16_t tripleNext_[kMaxBlock];
-  Heads rung_[kRungs];
-  std::uint16_t rungNext_[kRungs][kMaxBlock];
-  // Full-width hashes of the 8-, 16- and 32-byte prefixes, built for the whole block at reset.
-  std::uint32_t wide_[3][kMaxBlock];
+  std::uint16_t quadNext_[kMaxBlock];
+  // Maximal runs of 4 or more equal bytes, [start, end), chained per byte value, oldest first.
+  static constexpr std::size_t kMaxRuns = kMaxBlock / 4;
+  std::uint16_t runHead_[256];
+  std::uint16_t runNext_[kMaxRuns];
+  std::uint16_t runStart_[kMaxRuns];
+  std::uint16_t runEnd_[kMaxRuns];
 };
 
 }  // namespace zelt::lz
