@@ -21,6 +21,8 @@ void StepBack() {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
+
 bool AtEndOfTail() { return CurrentChar() == '\r'; }
 
 void SkipBlanks() {

@@ -13,6 +13,8 @@ char CurrentChar();   // the character at scanPosition (the carriage return at t
 void Advance();       // one character on, never past the carriage return
 void StepBack();
 bool IsBlank(char c);
+// Command and option letters fold a to z only.
+char UpperChar(char c);
 bool AtEndOfTail();
 
 void SkipBlanks();

@@ -9,7 +9,6 @@
 #include "console/progress.h"
 #include "fs/codepage.h"
 #include "fs/file.h"
-#include "fs/path_parts.h"
 #include "fs/platform.h"
 #include "packer/command_settings.h"
 #include "packer/command_tail.h"
@@ -33,8 +32,6 @@ void ExitCleanup() {
   }
   ReleaseScreenAtExit();
 }
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
 
 // Usage lines are written with the DOS characters; the host shows its own switch character for
 // a '/' that introduces an option and its own separator for '\'.
@@ -148,7 +145,7 @@ char ReadCommandLine() {
   settings.selection.clear();
   while (CurrentChar() == kSwitchChar) ParseOption();
   if (AtEndOfTail()) ShowUsage(false);
-  const char command = Upper(CurrentChar());
+  const char command = UpperChar(CurrentChar());
   Advance();
   // Characters glued to the command letter are read as one option, the letter standing where
   // the switch character would stand: "am0" is "a -m0".

@@ -16,8 +16,6 @@
 namespace zelt {
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
-
 // "Zły parametr: " with the host's switch character and the option text as typed.
 [[noreturn]] void BadOption(const std::string& typed) {
   WriteText(Msg("Zły parametr: "));
@@ -33,7 +31,7 @@ std::string Typed(char c) { return c == '\r' ? std::string() : std::string(1, c)
 void ParseMethod(char letter) {
   const char kind = CurrentChar();
   Advance();
-  switch (Upper(kind)) {
+  switch (UpperChar(kind)) {
     case '0':
       settings.method.clear();
       break;
@@ -84,7 +82,7 @@ void ParseOption() {
   Advance();  // the switch character, or the command letter standing in its place
   const char letter = CurrentChar();
   Advance();
-  switch (Upper(letter)) {
+  switch (UpperChar(letter)) {
     case 'X':
       if (!IsBlank(CurrentChar()) && !AtEndOfTail() && CurrentChar() != kSwitchChar) {
         settings.selection += NextWord();
