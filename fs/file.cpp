@@ -344,6 +344,14 @@ void DeleteFile(File& file) {
   if (unlink(ToHostPath(file.name).c_str()) != 0) SetIoError(ErrorCode());
 }
 
+void DeletePendingOutput() {
+  if (pendingOutput == nullptr) return;
+  File* output = pendingOutput;
+  pendingOutput = nullptr;
+  DeleteFile(*output);
+  IoResult();
+}
+
 void RenameFile(File& file, std::string_view newName) {
   CheckBreak();
   if (rename(ToHostPath(file.name).c_str(), ToHostPath(newName).c_str()) != 0) {

@@ -74,8 +74,10 @@ void SetAttributes(std::string_view name, std::uint8_t attributes);
 void DeleteFile(File& file);
 void RenameFile(File& file, std::string_view newName);
 
-// The file being written at this moment, deleted by the exit cleanup (see packer's driver).
+// The file being written at this moment, deleted by the exit cleanup.
 extern File* pendingOutput;
+// Deletes the registered file, if any (it is not closed first), and clears the registration.
+void DeletePendingOutput();
 
 // DOS date-time helpers shared by the file and directory services.
 std::uint32_t DosTimeFromUnix(std::int64_t seconds);

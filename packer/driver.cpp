@@ -24,12 +24,7 @@ ExitHandler previousExitHandler = nullptr;
 // Runs at every end of the program once the command line has been read.
 void ExitCleanup() {
   SetExitHandler(previousExitHandler);
-  if (pendingOutput != nullptr) {
-    File* output = pendingOutput;
-    pendingOutput = nullptr;
-    DeleteFile(*output);
-    IoResult();
-  }
+  DeletePendingOutput();
   ReleaseScreenAtExit();
 }
 

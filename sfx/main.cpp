@@ -19,12 +19,7 @@ ExitHandler previousExitHandler = nullptr;
 // mode that the comment's key wait changed.
 void ExitCleanup() {
   SetExitHandler(previousExitHandler);
-  if (pendingOutput != nullptr) {
-    File* output = pendingOutput;
-    pendingOutput = nullptr;
-    DeleteFile(*output);
-    IoResult();
-  }
+  DeletePendingOutput();
   RestoreKeyboard();
 }
 
