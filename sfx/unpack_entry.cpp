@@ -1,8 +1,8 @@
 #include "sfx/unpack_entry.h"
 
+#include "archive/file_entry.h"
 #include "archive/layout.h"
 #include "archive/record_stream.h"
-#include "codecs/method.h"
 #include "console/output.h"
 #include "fs/codepage.h"
 #include "fs/long_names.h"
@@ -11,89 +11,6 @@
 
 namespace zelt::sfx {
 namespace {
-
-constexpr std::uint32_t kNoSize = 0xFFFFFFFF;
-
-struct EntryFields {
-  std::uint32_t size = kNoSize;
-  std::uint8_t attributes = 0;
-  std::uint32_t dateTime = 0;
-  std::string comp;  // the payload kind; empty without a "Comp" field
-  std::uint16_t blockSize = 0;
-  bool damaged = false;
-};
-
-EntryFields ReadFields(File& archive, std::int64_t bodyEnd) {
-  EntryFields fields;
-  std::string tag;
-  for (;;) {
-    if (FilePosition(archive) >= bodyEnd) {
-      fields.damaged = true;
-      return fields;
-    }
-    tag.clear();
-    ReadCountedString(archive, tag);
-    if (tag.empty()) break;
-    std::uint8_t length = 0;
-    ReadBytes(archive, &length, 1);
-    if (tag == kTagSize && length == 4) {
-      fields.size = ReadU32(archive);
-    } else if (tag == kTagAttr && length == 1) {
-      ReadBytes(archive, &fields.attributes, 1);
-    } else if (tag == kTagTime && length == 4) {
-      fields.dateTime = ReadU32(archive);
-    } else if (tag == kTagBlock && length == 2) {
-      fields.blockSize = ReadU16(archive);
-    } else if (tag == kTagComp) {
-      if (length > kMaxDescriptor) fields.damaged = true;
-      fields.comp.assign(length, '\0');
-      ReadBytes(archive, fields.comp.data(), length);
-    } else {
-      SkipBytes(archive, length);
-    }
-  }
-  // The last field may have run over the body's end without the check above seeing it, and a
-  // field that could not be read is as untrustworthy as one that is not there.
-  if (FilePosition(archive) > bodyEnd || IoResult() != 0) fields.damaged = true;
-  return fields;
-}
-
-// Decodes the entry's DataBlocks into the output; false when the payload is damaged.
-bool UnpackBlocks(File& archive, File& output, std::uint32_t size, std::int64_t bodyEnd,
-                  WorkAreas& areas) {
-  std::string lastFull, descriptor;
-  std::uint32_t remaining = size;
-  while (remaining != 0) {
-    if (FilePosition(archive) >= bodyEnd) return false;
-    std::uint8_t length = 0;
-    ReadBytes(archive, &length, 1);
-    if (length > kMaxDescriptor) return false;
-    descriptor.assign(length, '\0');
-    ReadBytes(archive, descriptor.data(), length);
-    if (descriptor == RepeatDescriptor()) {
-      if (lastFull.empty()) return false;  // the short form never comes first
-      descriptor = lastFull;
-    } else if (!descriptor.empty()) {
-      lastFull = descriptor;
-    }
-    const std::uint16_t n = ReadU16(archive);
-    if (n == 0 || n > remaining || n > kMaxBlockLength) return false;
-    if (descriptor.empty()) {
-      if (FilePosition(archive) + n > bodyEnd) return false;
-      ReadBytes(archive, areas.plain.data(), n);
-    } else {
-      const std::uint16_t p = ReadU16(archive);
-      if (p > kMaxBlockLength || FilePosition(archive) + p > bodyEnd) return false;
-      ReadBytes(archive, areas.packed.data(), p);
-      if (DecodeBlock(descriptor, areas.packed.data(), p, areas.plain.data(), n) !=
-          DecodeResult::kOk)
-        return false;
-    }
-    WriteBytes(output, areas.plain.data(), n);
-    remaining -= n;
-  }
-  return true;
-}
 
 // Whether an existing file of this name must stay: a read-only file is never replaced. The
 // read/write probe is what refuses such a file to an ordinary user; the attribute test refuses it
@@ -127,7 +44,7 @@ bool UnpackEntry(File& archive, const std::string& storedName, std::int64_t body
                  WorkAreas& areas) {
   IoResult();  // a fresh start: only this entry's reads count below
   const std::string name = StoredName(storedName);
-  const EntryFields fields = ReadFields(archive, bodyEnd);
+  const FileEntryFields fields = ReadFileEntryFields(archive, bodyEnd);
   const bool directory = storedName.back() == '\\';
 
   // Stored names never climb out of the current directory.
@@ -177,7 +94,8 @@ bool UnpackEntry(File& archive, const std::string& storedName, std::int64_t body
                 static_cast<std::uint16_t>(areas.plain.size()));
     }
   } else if (fields.comp == std::string(1, '\0')) {
-    intact = UnpackBlocks(archive, output, fields.size, bodyEnd, areas);
+    intact = DecodeDataBlocks(archive, output, fields.size, bodyEnd, areas.plain.data(),
+                              areas.packed.data(), nullptr);
   }
   // Any other payload kind leaves the file empty.
 
