@@ -22,21 +22,23 @@ int pendingError = 0;
 
 int ErrorCode() { return errno != 0 ? errno : EIO; }
 
+void WriteAt(File& f, const std::uint8_t* source, std::size_t n, std::int64_t offset) {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t w = pwrite(f.handle, source + done, n - done,
+                             offset + static_cast<std::int64_t>(done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      SetIoError(ErrorCode());
+      return;
+    }
+    done += static_cast<std::size_t>(w);
+  }
+}
+
 // Sends the dirty window to the host and empties the window.
 void FlushWindow(File& f) {
-  if (f.dirty && f.bufferLength > 0) {
-    std::size_t done = 0;
-    while (done < f.bufferLength) {
-      const ssize_t n = pwrite(f.handle, f.buffer.data() + done, f.bufferLength - done,
-                               f.bufferStart + static_cast<std::int64_t>(done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        SetIoError(ErrorCode());
-        break;
-      }
-      done += static_cast<std::size_t>(n);
-    }
-  }
+  if (f.dirty && f.bufferLength > 0) WriteAt(f, f.buffer.data(), f.bufferLength, f.bufferStart);
   f.dirty = false;
   f.bufferLength = 0;
 }
@@ -172,20 +174,8 @@ void WriteBytes(File& file, const void* source, std::size_t n) {
   if (file.bufferLength + n > kBufferSize) {
     FlushWindow(file);
     file.bufferStart = file.position;
-    if (n >= kBufferSize) {
-      file.dirty = true;  // hand the caller's bytes over directly
-      std::size_t done = 0;
-      while (done < n) {
-        const ssize_t w = pwrite(file.handle, in + done, n - done,
-                                 file.position + static_cast<std::int64_t>(done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-          SetIoError(ErrorCode());
-          break;
-        }
-        done += static_cast<std::size_t>(w);
-      }
-      file.dirty = false;
+    if (n >= kBufferSize) {  // large writes bypass the window
+      WriteAt(file, in, n, file.position);
       file.position += static_cast<std::int64_t>(n);
       return;
     }
