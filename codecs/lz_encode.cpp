@@ -25,15 +25,13 @@ void PutLiteral(lz::FlagWriter& writer, std::uint8_t byte) {
   writer.PutByte(byte);
 }
 
-void PutMatch(lz::FlagWriter& writer, std::uint8_t level, const lz::Match& match) {
+// Flag bit 1, the high bits of d - 1, its low byte, and the Elias gamma code of v = length - 1
+// (k - 1 zeros and the k bits of v).
+inline void PutMatch(lz::FlagWriter& writer, std::uint8_t level, const lz::Match& match) {
   const std::uint32_t d = static_cast<std::uint32_t>(match.distance - 1);
-  writer.PutBit(1);
-  writer.PutBits(d >> 8, level);
-  writer.PutByte(static_cast<std::uint8_t>(d));
-  // Elias gamma code of v = length - 1: k - 1 zeros and the k bits of v.
   const std::uint32_t v = static_cast<std::uint32_t>(match.length - 1);
   const int k = std::bit_width(v);
-  writer.PutBits(v, 2 * k - 1);
+  writer.PutMatch((1u << level) | (d >> 8), 1 + level, static_cast<std::uint8_t>(d), v, 2 * k - 1);
 }
 
 // Small windows: the chains are built before the parse, which then only searches.
