@@ -1,7 +1,7 @@
-// LZ block decoder. The current flag word sits left-aligned in a 32-bit register: a run of
-// literal bits is found with one count of leading zeros and its bytes copied in one go, and a
-// match whose bits all lie in the current word is taken apart with a few shifts. Only tokens
-// that cross into the next flag word go bit by bit.
+// LZ block decoder. The flag bits sit left-aligned in a 64-bit register: a run of literal
+// bits is found with one count of leading zeros and its bytes copied in one go, and a match is
+// taken apart with a few shifts, the next flag word appended below the unread bits when the
+// token needs it.
 #include <bit>
 #include <cstring>
 
@@ -9,55 +9,6 @@
 
 namespace zelt {
 namespace {
-
-struct BitReader {
-  const std::uint8_t* in;
-  const std::uint8_t* end;
-  std::uint32_t word = 0;  // unread bits, left-aligned; the bits below them are 0
-  int left = 0;
-
-  bool Load() {
-    if (end - in < 2) return false;
-    word = static_cast<std::uint32_t>(in[0] | (in[1] << 8)) << 16;
-    in += 2;
-    left = 16;
-    return true;
-  }
-
-  // `count` bits (0 to 16), most significant first.
-  bool Bits(int count, std::uint32_t& value) {
-    value = 0;
-    while (count > 0) {
-      if (left == 0 && !Load()) return false;
-      const int take = count < left ? count : left;
-      value = (value << take) | (word >> (32 - take));
-      word <<= take;
-      left -= take;
-      count -= take;
-    }
-    return true;
-  }
-
-  // Zero bits up to and including the next one bit; false when the stream runs out or the
-  // zeros reach `limit`.
-  bool Zeros(int limit, int& zeros) {
-    zeros = 0;
-    while (true) {
-      if (left == 0 && !Load()) return false;
-      if (word == 0) {
-        zeros += left;
-        left = 0;
-        if (zeros >= limit) return false;
-        continue;
-      }
-      const int z = std::countl_zero(word);
-      zeros += z;
-      word <<= z + 1;
-      left -= z + 1;
-      return zeros < limit;
-    }
-  }
-};
 
 // Copies a match forward, so that a distance below the length repeats the last `distance`
 // bytes. `room` is what the destination holds from `out` on (at least `length`).
@@ -91,63 +42,67 @@ bool LzDecodeBlock(std::uint8_t level, const std::uint8_t* packed, std::size_t p
                    std::uint8_t* destination, std::uint16_t n) {
   if (level > 8) return false;
   const int high = level;
-  BitReader bits{packed, packed + packedLength};
+  const std::uint8_t* in = packed;
+  const std::uint8_t* const inEnd = packed + packedLength;
   std::uint8_t* out = destination;
   std::uint8_t* const outEnd = destination + n;
-  // Each round copies the literals ahead in the current word (often none) and then, unless
-  // the word or the block ended first, decodes the match that follows them.
+  // Unread flag bits, left-aligned; the bits below them are 0. The next flag word lies where the
+  // data bytes read so far end at the moment the bits run out, so a word is appended exactly
+  // when a token needs more bits than are left: before a match's distance byte for its high
+  // bits, after it for its length code.
+  std::uint64_t word = 0;
+  int left = 0;
+  auto append = [&]() -> bool {
+    if (inEnd - in < 2) return false;
+    const std::uint64_t next = static_cast<std::uint64_t>(in[0] | (in[1] << 8));
+    in += 2;
+    word |= next << (48 - left);
+    left += 16;
+    return true;
+  };
   while (out < outEnd) {
-    if (bits.left == 0 && !bits.Load()) return false;
+    if (left == 0 && !append()) return false;
     std::size_t due = static_cast<std::size_t>(outEnd - out);
-    // The marker bit just below the unread ones caps the count at `left`.
-    std::size_t run =
-        static_cast<std::size_t>(std::countl_zero(bits.word | (0x80000000u >> bits.left)));
+    // The literals ahead; the marker bit just below the unread ones caps the count at `left`.
+    std::size_t run = static_cast<std::size_t>(std::countl_zero(word | (std::uint64_t{1} << (63 - left))));
     if (run > due) run = due;
-    const std::size_t available = static_cast<std::size_t>(bits.end - bits.in);
-    if (available >= 16 && due >= 16) {
-      std::memcpy(out, bits.in, 16);
-    } else {
-      if (run > available) return false;
-      std::memcpy(out, bits.in, run);
-    }
+    const std::size_t available = static_cast<std::size_t>(inEnd - in);
     if (run > available) return false;
-    out += run;
-    bits.in += run;
-    bits.word <<= run;
-    bits.left -= static_cast<int>(run);
-    due -= run;
-    if (bits.left == 0 || due == 0) continue;
-
-    // A match: its flag bit is the top one.
-    std::uint32_t part = 0;  // high distance bits
-    std::size_t length = 0;
-    // Fast path: high distance bits and length code all in the current word.
-    const std::uint32_t afterFlag = bits.word << 1;
-    const int unread = bits.left - 1;
-    const std::uint32_t lengthBits = high == 0 ? afterFlag : afterFlag << high;
-    const int zeros = std::countl_zero(lengthBits | 1u);
-    const int needed = high + 2 * zeros + 1;
-    if (needed <= unread) {
-      if (high != 0) part = afterFlag >> (32 - high);
-      length = static_cast<std::size_t>((lengthBits << zeros) >> (31 - zeros)) + 1;
-      bits.word = lengthBits << (2 * zeros + 1);
-      bits.left = unread - needed;
+    if (run <= 16 && available >= 16 && due >= 16) {
+      std::memcpy(out, in, 16);
     } else {
-      bits.word = afterFlag;
-      bits.left = unread;
-      if (!bits.Bits(high, part)) return false;
+      std::memcpy(out, in, run);
     }
-    if (bits.in == bits.end) return false;
-    const std::size_t distance = ((static_cast<std::size_t>(part) << 8) | *bits.in++) + 1;
-    if (length == 0) {
-      // Length code: k - 1 zeros, a one, then the k - 1 low bits of length - 1. A block holds
-      // at most 32 768 bytes, so 15 or more zeros can only come from a damaged stream.
-      int z = 0;
-      if (!bits.Zeros(15, z)) return false;
-      std::uint32_t low = 0;
-      if (!bits.Bits(z, low)) return false;
-      length = ((std::size_t{1} << z) | low) + 1;
+    out += run;
+    in += run;
+    word <<= run;
+    left -= static_cast<int>(run);
+    due -= run;
+    if (left == 0 || due == 0) continue;
+
+    // A match: the flag bit on top, then the high distance bits.
+    if (left < 1 + high && !append()) return false;
+    const std::size_t part = static_cast<std::size_t>(word >> (63 - high)) & ((1u << high) - 1u);
+    word <<= 1 + high;
+    left -= 1 + high;
+    if (in == inEnd) return false;
+    const std::size_t distance = ((part << 8) | *in++) + 1;
+    // Length code: k - 1 zeros, a one, then the k - 1 low bits of v = length - 1. A block holds
+    // at most 32 768 bytes, so 15 or more zeros can only come from a damaged stream.
+    int zeros = std::countl_zero(word | 1u);
+    while (zeros >= left) {
+      if (left >= 15 || !append()) return false;
+      zeros = std::countl_zero(word | 1u);
     }
+    if (zeros >= 15) return false;
+    const int needed = 2 * zeros + 1;
+    while (left < needed) {
+      if (!append()) return false;
+    }
+    const std::size_t length = static_cast<std::size_t>((word << zeros) >> (63 - zeros)) + 1;
+    word <<= needed;
+    left -= needed;
+
     if (length > due) return false;
     if (distance > static_cast<std::size_t>(out - destination)) return false;
     if (distance >= 16 && due >= length + 16) {
