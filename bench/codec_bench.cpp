@@ -63,6 +63,12 @@ void PrintRow(const Row& r) {
               100.0 * r.packed / r.input);
 }
 
+// Level 8 never packs a block (its literals take more than n bytes): the encoder answers at once.
+void PrintStoredRow(const Row& r) {
+  std::printf("%-22s %10s %10s %12zu %7.2f%%  (never packed: every block stored)\n", r.name.c_str(),
+              "-", "-", r.packed, 100.0 * r.packed / r.input);
+}
+
 // A block codec as seen by the benchmark: encode returns the packed length (n: not packed).
 struct Codec {
   std::string name;
@@ -194,7 +200,11 @@ int main(int argc, char** argv) {
   std::vector<Row> lz;
   for (std::uint8_t level = 0; level <= 8; ++level) {
     lz.push_back(Measure(LzCodec(level), blocks, corpus.size()));
-    PrintRow(lz.back());
+    if (level == 8) {
+      PrintStoredRow(lz.back());
+    } else {
+      PrintRow(lz.back());
+    }
   }
   const Row rle = Measure(RleCodec(), blocks, corpus.size());
   PrintRow(rle);
