@@ -36,11 +36,17 @@ void CopyMatch(std::uint8_t* out, std::size_t distance, std::size_t length, std:
   }
 }
 
-}  // namespace
-
-bool LzDecodeBlock(std::uint8_t level, const std::uint8_t* packed, std::size_t packedLength,
-                   std::uint8_t* destination, std::uint16_t n) {
-  if (level > 8) return false;
+// The decoder proper. Its speed hangs on counting leading zeros, which the baseline x86-64
+// instruction set does slowly, so on x86-64 a second copy is compiled for processors with
+// LZCNT and chosen at run time.
+#if defined(__GNUC__)
+#define ZELT_ALWAYS_INLINE [[gnu::always_inline]]
+#else
+#define ZELT_ALWAYS_INLINE
+#endif
+ZELT_ALWAYS_INLINE inline bool Decode(std::uint8_t level, const std::uint8_t* packed,
+                                      std::size_t packedLength, std::uint8_t* destination,
+                                      std::uint16_t n) {
   const int high = level;
   const std::uint8_t* in = packed;
   const std::uint8_t* const inEnd = packed + packedLength;
@@ -116,6 +122,36 @@ bool LzDecodeBlock(std::uint8_t level, const std::uint8_t* packed, std::size_t p
     out += length;
   }
   return true;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZELT_LZ_DECODE_CLONE 1
+[[gnu::target("lzcnt")]] bool DecodeWithLzcnt(std::uint8_t level, const std::uint8_t* packed,
+                                              std::size_t packedLength, std::uint8_t* destination,
+                                              std::uint16_t n) {
+  return Decode(level, packed, packedLength, destination, n);
+}
+
+bool HasLzcnt() {
+#if defined(__clang__)
+  // This compiler's run-time check does not know LZCNT by name; every processor with BMI2 has it.
+  return __builtin_cpu_supports("bmi2");
+#else
+  return __builtin_cpu_supports("lzcnt");
+#endif
+}
+#endif
+
+}  // namespace
+
+bool LzDecodeBlock(std::uint8_t level, const std::uint8_t* packed, std::size_t packedLength,
+                   std::uint8_t* destination, std::uint16_t n) {
+  if (level > 8) return false;
+#ifdef ZELT_LZ_DECODE_CLONE
+  static const bool lzcnt = HasLzcnt();
+  if (lzcnt) return DecodeWithLzcnt(level, packed, packedLength, destination, n);
+#endif
+  return Decode(level, packed, packedLength, destination, n);
 }
 
 }  // namespace zelt
