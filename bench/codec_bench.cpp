@@ -35,11 +35,12 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Best time of several runs: at least three, and at least half a second in all.
+// Best time of several runs: at least five, and at least a second in all, so that a moment of
+// load from elsewhere on the machine does not decide the figure.
 double BestSeconds(const std::function<void()>& run) {
   double best = 1e30;
   const double start = Now();
-  for (int i = 0; i < 3 || Now() - start < 0.5; ++i) {
+  for (int i = 0; i < 5 || Now() - start < 1.0; ++i) {
     const double t0 = Now();
     run();
     best = std::min(best, Now() - t0);
