@@ -11,7 +11,7 @@ namespace zelt {
 namespace {
 
 // Windows up to this size are searched nearest first.
-constexpr std::size_t kNearestWindowLimit = 512;
+constexpr std::size_t kNearestWindowLimit = 1024;
 
 // Level 8 and above: the window, 65 536 or more, is 0 in 16 bits; no match is ever found.
 class NoFinder {
