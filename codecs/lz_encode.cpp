@@ -1,5 +1,6 @@
 // LZ block encoder: greedy parsing, one token at a time, with the match the plain backward scan
 // of the window would choose.
+#include <bit>
 #include <memory>
 
 #include "codecs/lz.h"
@@ -16,7 +17,6 @@ constexpr std::size_t kNearestWindowLimit = 1024;
 // Level 8 and above: the window, 65 536 or more, is 0 in 16 bits; no match is ever found.
 class NoFinder {
  public:
-  void InsertUpTo(std::size_t) {}
   lz::Match Find(std::size_t) const { return {}; }
 };
 
@@ -63,7 +63,7 @@ std::size_t EncodeNearest(lz::PairChains& chains, std::uint8_t level, const std:
 // With kStopAtN the result is n as soon as the output reaches n bytes.
 template <bool kStopAtN, typename Finder>
 std::size_t Encode(Finder& finder, std::uint8_t level, const std::uint8_t* source,
-                     std::uint8_t* destination, std::size_t n) {
+                   std::uint8_t* destination, std::size_t n) {
   lz::FlagWriter writer(destination);
   std::size_t p = 0;
   while (p < n) {
@@ -73,7 +73,6 @@ std::size_t Encode(Finder& finder, std::uint8_t level, const std::uint8_t* sourc
       PutLiteral(writer, source[p]);
       break;
     }
-    finder.InsertUpTo(p);
     const lz::Match match = finder.Find(p);
     if (match.length == 0) {
       PutLiteral(writer, source[p]);

@@ -1,10 +1,11 @@
 // The two match finders of the LZ encoder. Both give exactly the match of the plain backward
-// scan: the nearest candidate that reaches the end of the block, otherwise the longest one and,
-// among equally long ones, the farthest. Positions are inserted in increasing order; every
-// position before p must be inserted before the search at p.
+// scan of the window: the nearest candidate that reaches the end of the block, otherwise the
+// longest one and, among equally long ones, the farthest. Both index the whole block before the
+// parse starts; a search at p looks only at positions before p.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "codecs/lz_match.h"
 
@@ -74,8 +75,7 @@ class ForwardFinder {
   static constexpr int kTripleBits = 14;
 
   void Reset(const std::uint8_t* block, std::size_t n, std::size_t window);
-  void InsertUpTo(std::size_t) {}  // the chains are complete from the start
-  Match Find(std::size_t p);
+  Match Find(std::size_t p);  // at least two bytes left at p
 
  private:
   std::uint16_t Oldest(std::uint16_t& head, const std::uint16_t* next, std::size_t lowest) const;
