@@ -44,7 +44,25 @@ inline Match FindNearest(const PairChains& chains, const std::uint8_t* block, st
   std::size_t best = 0;
   std::size_t bestAt = 0;
   // Chains run to ever smaller positions and end at kNone, which is above every position.
-  for (std::size_t q = first; q < p && q >= lowest; q = chains.previous[q]) {
+  std::size_t q = first;
+  if (left >= 8 && std::endian::native == std::endian::little) {
+    // One comparison of eight bytes checks the pair and gives the length when it is below 8.
+    const std::uint64_t ahead = Load64(here);
+    for (; q < p && q >= lowest; q = chains.previous[q]) {
+      const std::uint8_t* there = block + q;
+      const std::uint64_t x = Load64(there) ^ ahead;
+      if ((x & 0xFFFF) != 0) continue;  // another pair in the bucket
+      const std::size_t m = x != 0 ? static_cast<std::size_t>(std::countr_zero(x) >> 3)
+                                   : CommonLength(there, here, 8, left);
+      if (m == left) return {m, p - q};
+      if (m >= best) {
+        best = m;
+        bestAt = q;
+      }
+    }
+    return {best, p - bestAt};
+  }
+  for (; q < p && q >= lowest; q = chains.previous[q]) {
     const std::uint8_t* there = block + q;
     if (PairKey(there) != key) continue;
     // Only a candidate that at least ties the best can replace it.
