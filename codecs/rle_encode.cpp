@@ -60,8 +60,12 @@ std::uint16_t RleEncodeBlock(const std::uint8_t* source, std::uint8_t* destinati
       std::size_t take = 128 - t;
       if (take > count) take = count;
       if (length + take >= size) return false;
-      if (take <= 16 && i + 16 <= size) {
-        std::memcpy(destination + length, source + i, 16);  // within the destination's slack
+      if (i + take + 16 <= size) {
+        // Whole 16-byte pieces: the last one may run up to 15 bytes past the literals, which
+        // stays within the block and, since length + take < n, the destination's slack.
+        for (std::size_t k = 0; k < take; k += 16) {
+          std::memcpy(destination + length + k, source + i + k, 16);
+        }
       } else {
         std::memcpy(destination + length, source + i, take);
       }
@@ -107,8 +111,19 @@ std::uint16_t RleEncodeBlock(const std::uint8_t* source, std::uint8_t* destinati
     } else {
       destination[control] = static_cast<std::uint8_t>(t - 1);
     }
+    // The run: up to 129 bytes c0, compared a word at a time where the block allows.
     std::size_t run = 2;
-    while (run < 129 && i + run < size && source[i + run] == c0) ++run;
+    const std::size_t limit = size - i < 129 ? size - i : 129;
+    const std::uint64_t all = 0x0101010101010101ull * c0;
+    while (std::endian::native == std::endian::little && run + 8 <= limit) {
+      const std::uint64_t x = Load64(source + i + run) ^ all;
+      if (x != 0) {
+        run += static_cast<std::size_t>(std::countr_zero(x) >> 3);
+        break;
+      }
+      run += 8;
+    }
+    while (run < limit && source[i + run] == c0) ++run;
     if (length + 2 >= size) return n;
     destination[length++] = static_cast<std::uint8_t>(run + 126);
     destination[length++] = c0;
