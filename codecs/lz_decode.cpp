@@ -52,25 +52,27 @@ ZELT_ALWAYS_INLINE inline bool Decode(std::uint8_t level, const std::uint8_t* pa
   const std::uint8_t* const inEnd = packed + packedLength;
   std::uint8_t* out = destination;
   std::uint8_t* const outEnd = destination + n;
-  // Unread flag bits, left-aligned; the bits below them are 0. The next flag word lies where the
-  // data bytes read so far end at the moment the bits run out, so a word is appended exactly
-  // when a token needs more bits than are left: before a match's distance byte for its high
-  // bits, after it for its length code.
-  std::uint64_t word = 0;
+  // Unread flag bits, left-aligned, then a one bit that marks their end, then zeros; `left`
+  // counts the unread bits. The marker stops every count of leading zeros at the end of the
+  // unread bits. The next flag word lies where the data bytes read so far end at the moment the
+  // bits run out, so a word is appended exactly when a token needs more bits than are left:
+  // before a match's distance byte for its high bits, after it for its length code.
+  std::uint64_t word = std::uint64_t{1} << 63;
   int left = 0;
   auto append = [&]() -> bool {
     if (inEnd - in < 2) return false;
     const std::uint64_t next = static_cast<std::uint64_t>(in[0] | (in[1] << 8));
     in += 2;
-    word |= next << (48 - left);
+    word = (word ^ (std::uint64_t{1} << (63 - left))) | (next << (48 - left)) |
+           (std::uint64_t{1} << (47 - left));
     left += 16;
     return true;
   };
   while (out < outEnd) {
     if (left == 0 && !append()) return false;
     std::size_t due = static_cast<std::size_t>(outEnd - out);
-    // The literals ahead; the marker bit just below the unread ones caps the count at `left`.
-    std::size_t run = static_cast<std::size_t>(std::countl_zero(word | (std::uint64_t{1} << (63 - left))));
+    // The literals ahead, at most `left` of them thanks to the marker.
+    std::size_t run = static_cast<std::size_t>(std::countl_zero(word));
     if (run > due) run = due;
     const std::size_t available = static_cast<std::size_t>(inEnd - in);
     if (run > available) return false;
@@ -95,10 +97,10 @@ ZELT_ALWAYS_INLINE inline bool Decode(std::uint8_t level, const std::uint8_t* pa
     const std::size_t distance = ((part << 8) | *in++) + 1;
     // Length code: k - 1 zeros, a one, then the k - 1 low bits of v = length - 1. A block holds
     // at most 32 768 bytes, so 15 or more zeros can only come from a damaged stream.
-    int zeros = std::countl_zero(word | 1u);
+    int zeros = std::countl_zero(word);
     while (zeros >= left) {
       if (left >= 15 || !append()) return false;
-      zeros = std::countl_zero(word | 1u);
+      zeros = std::countl_zero(word);
     }
     if (zeros >= 15) return false;
     const int needed = 2 * zeros + 1;
