@@ -35,11 +35,12 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Best time of several runs: at least three, and at least half a second in all.
+// Best time of several runs: at least five, and at least a second in all, so that a moment of
+// load from elsewhere on the machine does not decide the figure.
 double BestSeconds(const std::function<void()>& run) {
   double best = 1e30;
   const double start = Now();
-  for (int i = 0; i < 3 || Now() - start < 0.5; ++i) {
+  for (int i = 0; i < 5 || Now() - start < 1.0; ++i) {
     const double t0 = Now();
     run();
     best = std::min(best, Now() - t0);
@@ -61,6 +62,12 @@ struct Row {
 void PrintRow(const Row& r) {
   std::printf("%-22s %10.1f %10.1f %12zu %7.2f%%\n", r.name.c_str(), r.encode, r.decode, r.packed,
               100.0 * r.packed / r.input);
+}
+
+// Level 8 never packs a block (its literals take more than n bytes): the encoder answers at once.
+void PrintStoredRow(const Row& r) {
+  std::printf("%-22s %10s %10s %12zu %7.2f%%  (never packed: every block stored)\n", r.name.c_str(),
+              "-", "-", r.packed, 100.0 * r.packed / r.input);
 }
 
 // A block codec as seen by the benchmark: encode returns the packed length (n: not packed).
@@ -194,7 +201,11 @@ int main(int argc, char** argv) {
   std::vector<Row> lz;
   for (std::uint8_t level = 0; level <= 8; ++level) {
     lz.push_back(Measure(LzCodec(level), blocks, corpus.size()));
-    PrintRow(lz.back());
+    if (level == 8) {
+      PrintStoredRow(lz.back());
+    } else {
+      PrintRow(lz.back());
+    }
   }
   const Row rle = Measure(RleCodec(), blocks, corpus.size());
   PrintRow(rle);

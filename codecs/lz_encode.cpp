@@ -1,5 +1,6 @@
 // LZ block encoder: greedy parsing, one token at a time, with the match the plain backward scan
 // of the window would choose.
+#include <bit>
 #include <memory>
 
 #include "codecs/lz.h"
@@ -11,45 +12,74 @@ namespace zelt {
 namespace {
 
 // Windows up to this size are searched nearest first.
-constexpr std::size_t kNearestWindowLimit = 512;
+constexpr std::size_t kNearestWindowLimit = 1024;
 
 // Level 8 and above: the window, 65 536 or more, is 0 in 16 bits; no match is ever found.
 class NoFinder {
  public:
-  void InsertUpTo(std::size_t) {}
   lz::Match Find(std::size_t) const { return {}; }
 };
+
+void PutLiteral(lz::FlagWriter& writer, std::uint8_t byte) {
+  writer.PutBit(0);
+  writer.PutByte(byte);
+}
+
+// Flag bit 1, the high bits of d - 1, its low byte, and the Elias gamma code of v = length - 1
+// (k - 1 zeros and the k bits of v).
+inline void PutMatch(lz::FlagWriter& writer, std::uint8_t level, const lz::Match& match) {
+  const std::uint32_t d = static_cast<std::uint32_t>(match.distance - 1);
+  const std::uint32_t v = static_cast<std::uint32_t>(match.length - 1);
+  const int k = std::bit_width(v);
+  writer.PutMatch((1u << level) | (d >> 8), 1 + level, static_cast<std::uint8_t>(d), v, 2 * k - 1);
+}
+
+// Small windows: the chains are built before the parse, which then only searches.
+template <bool kStopAtN>
+std::size_t EncodeNearest(lz::PairChains& chains, std::uint8_t level, const std::uint8_t* source,
+                          std::uint8_t* destination, std::size_t n, std::size_t window) {
+  lz::FlagWriter writer(destination);
+  chains.Build(source, n);
+  std::size_t p = 0;
+  while (p + 1 < n) {
+    // A token adds at most 7 bytes, so stopping here stays within the destination's slack.
+    if (kStopAtN && writer.Length() >= n) return n;
+    const lz::Match match = lz::FindNearest(chains, source, n, window, p);
+    if (match.length == 0) {
+      PutLiteral(writer, source[p]);
+      ++p;
+      continue;
+    }
+    PutMatch(writer, level, match);
+    p += match.length;
+  }
+  if (kStopAtN && writer.Length() >= n) return n;
+  // The last byte of a block is a literal unless a match covers it.
+  if (p < n) PutLiteral(writer, source[p]);
+  if (kStopAtN && writer.Length() >= n) return n;
+  return writer.Finish();
+}
 
 // With kStopAtN the result is n as soon as the output reaches n bytes.
 template <bool kStopAtN, typename Finder>
 std::size_t Encode(Finder& finder, std::uint8_t level, const std::uint8_t* source,
-                     std::uint8_t* destination, std::size_t n) {
+                   std::uint8_t* destination, std::size_t n) {
   lz::FlagWriter writer(destination);
   std::size_t p = 0;
   while (p < n) {
     // A token adds at most 7 bytes, so stopping here stays within the destination's slack.
     if (kStopAtN && writer.Length() >= n) return n;
     if (n - p == 1) {
-      writer.PutBit(0);
-      writer.PutByte(source[p]);
+      PutLiteral(writer, source[p]);
       break;
     }
-    finder.InsertUpTo(p);
     const lz::Match match = finder.Find(p);
     if (match.length == 0) {
-      writer.PutBit(0);
-      writer.PutByte(source[p]);
+      PutLiteral(writer, source[p]);
       ++p;
       continue;
     }
-    const std::uint32_t d = static_cast<std::uint32_t>(match.distance - 1);
-    writer.PutBit(1);
-    writer.PutBits(d >> 8, level);
-    writer.PutByte(static_cast<std::uint8_t>(d));
-    // Elias gamma code of v = length - 1: k - 1 zeros and the k bits of v.
-    const std::uint32_t v = static_cast<std::uint32_t>(match.length - 1);
-    const int k = std::bit_width(v);
-    writer.PutBits(v, 2 * k - 1);
+    PutMatch(writer, level, match);
     p += match.length;
   }
   if (kStopAtN && writer.Length() >= n) return n;
@@ -65,9 +95,8 @@ std::size_t EncodeAtLevel(std::uint8_t level, const std::uint8_t* source,
   }
   const std::size_t window = std::size_t{256} << level;
   if (window <= kNearestWindowLimit) {
-    thread_local std::unique_ptr<lz::NearestFinder> finder = std::make_unique<lz::NearestFinder>();
-    finder->Reset(source, n, window);
-    return Encode<kStopAtN>(*finder, level, source, destination, n);
+    thread_local std::unique_ptr<lz::PairChains> chains = std::make_unique<lz::PairChains>();
+    return EncodeNearest<kStopAtN>(*chains, level, source, destination, n, window);
   }
   thread_local std::unique_ptr<lz::ForwardFinder> finder = std::make_unique<lz::ForwardFinder>();
   finder->Reset(source, n, window);

@@ -1,10 +1,11 @@
 // The two match finders of the LZ encoder. Both give exactly the match of the plain backward
-// scan: the nearest candidate that reaches the end of the block, otherwise the longest one and,
-// among equally long ones, the farthest. Positions are inserted in increasing order; every
-// position before p must be inserted before the search at p.
+// scan of the window: the nearest candidate that reaches the end of the block, otherwise the
+// longest one and, among equally long ones, the farthest. Both index the whole block before the
+// parse starts; a search at p looks only at positions before p.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "codecs/lz_match.h"
 
@@ -13,29 +14,68 @@ namespace zelt::lz {
 inline constexpr std::uint16_t kNone = 0xFFFF;
 inline constexpr std::size_t kMaxBlock = 32768;
 
-// For small windows: one chain per exact byte pair, walked nearest first. The chain heads are
-// never cleared: an entry left by an earlier block is recognised because its pair at that
-// position in this block differs, or it does not lie before the current position.
-class NearestFinder {
- public:
-  void Reset(const std::uint8_t* block, std::size_t n, std::size_t window);
-  void InsertUpTo(std::size_t p) {
-    for (; inserted_ < p; ++inserted_) {
-      const unsigned key = PairKey(block_ + inserted_);
-      previous_[inserted_] = head_[key];
-      head_[key] = static_cast<std::uint16_t>(inserted_);
+// For small windows: byte pairs hashed into a small table that stays in the first-level
+// cache, each bucket chained nearest first and built for the whole block before the parse;
+// entries of other pairs in a bucket are passed over.
+struct PairChains {
+  static constexpr int kBits = 12;
+  static unsigned Bucket(unsigned key) { return (key * 0x9E3779B1u) >> (32 - kBits); }
+  // previous[q] is the nearest earlier position in q's bucket, or kNone.
+  void Build(const std::uint8_t* block, std::size_t n) {
+    std::memset(head, 0xFF, sizeof head);
+    for (std::size_t q = 0; q + 1 < n; ++q) {
+      std::uint16_t& h = head[Bucket(PairKey(block + q))];
+      previous[q] = h;
+      h = static_cast<std::uint16_t>(q);
     }
   }
-  Match Find(std::size_t p) const;  // at least two bytes left at p
-
- private:
-  const std::uint8_t* block_ = nullptr;
-  std::size_t n_ = 0;
-  std::size_t window_ = 0;
-  std::size_t inserted_ = 0;
-  std::uint16_t head_[65536];
-  std::uint16_t previous_[kMaxBlock];
+  std::uint16_t head[1u << kBits];
+  std::uint16_t previous[kMaxBlock];
 };
+
+// The match at p (at least two bytes left).
+inline Match FindNearest(const PairChains& chains, const std::uint8_t* block, std::size_t n,
+                         std::size_t window, std::size_t p) {
+  const std::size_t first = chains.previous[p];
+  const std::uint8_t* here = block + p;
+  const std::size_t left = n - p;
+  const unsigned key = PairKey(here);
+  const std::size_t lowest = p > window ? p - window : 0;
+  std::size_t best = 0;
+  std::size_t bestAt = 0;
+  // Chains run to ever smaller positions and end at kNone, which is above every position.
+  std::size_t q = first;
+  if (left >= 8 && std::endian::native == std::endian::little) {
+    // One comparison of eight bytes checks the pair and gives the length when it is below 8.
+    const std::uint64_t ahead = Load64(here);
+    for (; q < p && q >= lowest; q = chains.previous[q]) {
+      const std::uint8_t* there = block + q;
+      const std::uint64_t x = Load64(there) ^ ahead;
+      if ((x & 0xFFFF) != 0) continue;  // another pair in the bucket
+      const std::size_t m = x != 0 ? static_cast<std::size_t>(std::countr_zero(x) >> 3)
+                                   : CommonLength(there, here, 8, left);
+      if (m == left) return {m, p - q};
+      if (m >= best) {
+        best = m;
+        bestAt = q;
+      }
+    }
+    return {best, p - bestAt};
+  }
+  for (; q < p && q >= lowest; q = chains.previous[q]) {
+    const std::uint8_t* there = block + q;
+    if (PairKey(there) != key) continue;
+    // Only a candidate that at least ties the best can replace it.
+    if (best >= 2 && there[best - 1] != here[best - 1]) continue;
+    const std::size_t m = CommonLength(there, here, 2, left);
+    if (m == left) return {m, p - q};
+    if (m >= best) {
+      best = m;
+      bestAt = q;
+    }
+  }
+  return {best, p - bestAt};
+}
 
 // For large windows: candidates are visited farthest first, so that a candidate only has to be
 // longer than the best one (which one byte, the one at the best length, usually rules out)
@@ -53,8 +93,7 @@ class ForwardFinder {
   static constexpr int kTripleBits = 14;
 
   void Reset(const std::uint8_t* block, std::size_t n, std::size_t window);
-  void InsertUpTo(std::size_t) {}  // the chains are complete from the start
-  Match Find(std::size_t p);
+  Match Find(std::size_t p);  // at least two bytes left at p
 
  private:
   std::uint16_t Oldest(std::uint16_t& head, const std::uint16_t* next, std::size_t lowest) const;

@@ -33,6 +33,23 @@ class FlagWriter {
 
   void PutByte(std::uint8_t byte) { out_[length_++] = byte; }
 
+  // A match: `head` (flag bit and high distance bits, `headCount` of them), the distance byte,
+  // then `tail` (the length code). When all bits fit into the current word no word opens in
+  // between, so they can go in at once.
+  void PutMatch(std::uint32_t head, int headCount, std::uint8_t byte, std::uint32_t tail,
+                int tailCount) {
+    const int total = headCount + tailCount;
+    if (used_ + total <= 16) {
+      word_ |= ((head << tailCount) | tail) << (16 - used_ - total);
+      used_ += total;
+      PutByte(byte);
+      return;
+    }
+    PutBits(head, headCount);
+    PutByte(byte);
+    PutBits(tail, tailCount);
+  }
+
   std::size_t Length() const { return length_; }
 
   // Stores the last word; its unused low bits stay 0.

@@ -4,6 +4,7 @@
 // every tie costs a full comparison. Visited farthest first, the same choice reads "a longer
 // candidate replaces the best one, and so does one that reaches the end of the block": the
 // result is the farthest of the longest, or the nearest of those reaching the end.
+#include <bit>
 #include <cstring>
 
 #include "codecs/lz_finders.h"
@@ -60,6 +61,21 @@ void ForwardFinder::FindRuns() {
   std::size_t count = 0;
   std::size_t q = 0;
   while (q + 4 <= n_) {
+    // Skip ahead to the next four equal bytes, six positions per step: with x the bytes xor
+    // their right neighbours, a zero byte marks an equal pair, three in a row a run of four.
+    if (q + 9 <= n_) {
+      const std::uint64_t x = Load64(block_ + q) ^ Load64(block_ + q + 1);
+      constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+      const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);  // 0x80 in each zero byte
+      const std::uint64_t four = zero & (zero >> 8) & (zero >> 16) & 0x0000808080808080ull;
+      if (four == 0) {
+        q += 6;
+        continue;
+      }
+      if (std::endian::native == std::endian::little) {
+        q += static_cast<std::size_t>(std::countr_zero(four) >> 3);
+      }
+    }
     const std::uint8_t c = block_[q];
     if (Load32(block_ + q) != 0x01010101u * c) {
       ++q;

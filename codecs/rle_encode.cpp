@@ -20,6 +20,17 @@ std::size_t NextPair(const std::uint8_t* block, std::size_t from, std::size_t la
   constexpr std::uint64_t kHighs = 0x8080808080808080ull;
   std::size_t k = from;
   // The lowest flagged byte of the zero-byte test is always exact.
+  while (k + 17 <= last + 1) {
+    const std::uint64_t x = Load64(block + k) ^ Load64(block + k + 1);
+    const std::uint64_t y = Load64(block + k + 8) ^ Load64(block + k + 9);
+    const std::uint64_t zx = (x - kOnes) & ~x & kHighs;
+    const std::uint64_t zy = (y - kOnes) & ~y & kHighs;
+    if ((zx | zy) != 0) {
+      if (zx != 0) return k + static_cast<std::size_t>(std::countr_zero(zx) >> 3);
+      return k + 8 + static_cast<std::size_t>(std::countr_zero(zy) >> 3);
+    }
+    k += 16;
+  }
   while (k + 9 <= last + 1) {
     const std::uint64_t x = Load64(block + k) ^ Load64(block + k + 1);
     const std::uint64_t zero = (x - kOnes) & ~x & kHighs;
@@ -49,7 +60,15 @@ std::uint16_t RleEncodeBlock(const std::uint8_t* source, std::uint8_t* destinati
       std::size_t take = 128 - t;
       if (take > count) take = count;
       if (length + take >= size) return false;
-      std::memcpy(destination + length, source + i, take);
+      if (i + take + 16 <= size) {
+        // Whole 16-byte pieces: the last one may run up to 15 bytes past the literals, which
+        // stays within the block and, since length + take < n, the destination's slack.
+        for (std::size_t k = 0; k < take; k += 16) {
+          std::memcpy(destination + length + k, source + i + k, 16);
+        }
+      } else {
+        std::memcpy(destination + length, source + i, take);
+      }
       length += take;
       i += take;
       t += take;
@@ -64,8 +83,21 @@ std::uint16_t RleEncodeBlock(const std::uint8_t* source, std::uint8_t* destinati
   };
 
   while (true) {
-    // Every byte before the next equal pair is a literal; a block's last byte too.
-    const std::size_t pair = NextPair(source, i, size - 1);
+    // Every byte before the next pair that starts a repeat is a literal; so is a lone pair, and
+    // so is the block's last byte. The open run's count at a pair follows from the bytes before
+    // it, since a run closes after every 128.
+    std::size_t pair = i;
+    while (true) {
+      pair = NextPair(source, pair, size - 1);
+      if (pair == size - 1) break;
+      const std::uint8_t c0 = source[pair];
+      const bool startsRun = (t + (pair - i)) % 128 == 0;
+      if (pair + 2 == size || source[pair + 2] == c0 || startsRun ||
+          (pair + 3 < size && source[pair + 3] == source[pair + 2])) {
+        break;
+      }
+      pair += 2;
+    }
     if (!appendLiterals(pair - i)) return n;
     if (pair == size - 1) {
       if (length + 1 >= size) return n;
@@ -74,21 +106,24 @@ std::uint16_t RleEncodeBlock(const std::uint8_t* source, std::uint8_t* destinati
       return static_cast<std::uint16_t>(length);
     }
     const std::uint8_t c0 = source[i];
-    const bool pairEndsBlock = i + 2 == size;
-    const bool repeat = pairEndsBlock || source[i + 2] == c0 || t == 0 ||
-                        (i + 3 < size && source[i + 3] == source[i + 2]);
-    if (!repeat) {
-      // A lone pair inside a literal run stays there.
-      if (!appendLiterals(2)) return n;
-      continue;
-    }
     if (t == 0) {
       --length;
     } else {
       destination[control] = static_cast<std::uint8_t>(t - 1);
     }
+    // The run: up to 129 bytes c0, compared a word at a time where the block allows.
     std::size_t run = 2;
-    while (run < 129 && i + run < size && source[i + run] == c0) ++run;
+    const std::size_t limit = size - i < 129 ? size - i : 129;
+    const std::uint64_t all = 0x0101010101010101ull * c0;
+    while (std::endian::native == std::endian::little && run + 8 <= limit) {
+      const std::uint64_t x = Load64(source + i + run) ^ all;
+      if (x != 0) {
+        run += static_cast<std::size_t>(std::countr_zero(x) >> 3);
+        break;
+      }
+      run += 8;
+    }
+    while (run < limit && source[i + run] == c0) ++run;
     if (length + 2 >= size) return n;
     destination[length++] = static_cast<std::uint8_t>(run + 126);
     destination[length++] = c0;
