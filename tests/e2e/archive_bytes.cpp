@@ -2,8 +2,8 @@
 
 namespace zelt::e2e {
 
-std::string Counted(const std::string& text) {
-  return std::string(1, static_cast<char>(text.size())) + text;
+std::string Counted(std::string_view text) {
+  return std::string(1, static_cast<char>(text.size())) + std::string(text);
 }
 
 std::string U16(std::uint16_t v) {
@@ -14,12 +14,12 @@ std::string U32(std::uint32_t v) {
   return U16(static_cast<std::uint16_t>(v)) + U16(static_cast<std::uint16_t>(v >> 16));
 }
 
-std::string Field(const std::string& tag, const std::string& value) {
+std::string Field(std::string_view tag, std::string_view value) {
   return Counted(tag) + Counted(value);
 }
 
-std::string Entry(const std::string& name, const std::string& type, const std::string& rest) {
-  const std::string body = Counted("") + Counted(type) + rest;
+std::string Entry(std::string_view name, std::string_view type, std::string_view rest) {
+  const std::string body = Counted("") + Counted(type) + std::string(rest);
   return Counted(name) + U32(static_cast<std::uint32_t>(body.size())) + body;
 }
 

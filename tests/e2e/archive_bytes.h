@@ -2,17 +2,18 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelt::e2e {
 
-std::string Counted(const std::string& text);
+std::string Counted(std::string_view text);
 std::string U16(std::uint16_t v);
 std::string U32(std::uint32_t v);
-std::string Field(const std::string& tag, const std::string& value);
+std::string Field(std::string_view tag, std::string_view value);
 
 // One entry: name, body length, reserved string, type tag, then `rest` (fields and payload).
-std::string Entry(const std::string& name, const std::string& type, const std::string& rest);
+std::string Entry(std::string_view name, std::string_view type, std::string_view rest);
 // The fields of a file entry: Size, MsAttr, MsTime.
 std::string FileFields(std::uint32_t size, std::uint8_t attr, std::uint32_t dosTime);
 // Start magic, label, the entries and the trailer for an archive behind `stub`.

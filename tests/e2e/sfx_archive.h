@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/e2e/archive_bytes.h"
 #include "tests/e2e/harness.h"
 
 namespace zelt::e2e::sfx {
@@ -26,24 +27,10 @@ inline std::string StubBytes() {
   return s.str();
 }
 
-inline std::string U16(std::uint16_t v) {
-  return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-}
-inline std::string U32(std::uint32_t v) {
-  return U16(static_cast<std::uint16_t>(v)) + U16(static_cast<std::uint16_t>(v >> 16));
-}
-inline std::string Counted(std::string_view s) {
-  return std::string(1, static_cast<char>(s.size())) + std::string(s);
-}
-inline std::string Field(std::string_view tag, std::string_view value) {
-  return Counted(tag) + Counted(value);
-}
-
 // A record: the name, the body length, and a body made of the empty reserved string, the type
 // tag and `rest` (fields, terminator, payload).
 inline std::string Record(std::string_view name, std::string_view type, std::string_view rest) {
-  const std::string body = Counted("") + Counted(type) + std::string(rest);
-  return Counted(name) + U32(static_cast<std::uint32_t>(body.size())) + body;
+  return Entry(name, type, rest);
 }
 
 // The same record with another body length.
@@ -89,8 +76,8 @@ inline std::string Comment(std::string_view text, std::string_view extraFields =
                     std::string(extraFields) + '\0' + std::string(text));
 }
 
-inline std::string Lz() { return std::string("LZ\x00\x08\x10\x08\x00\x10", 8); }
-inline std::string Rle() { return std::string("RLE\x00\x08\x08", 6); }
+inline std::string Lz() { return kLz0; }
+inline std::string Rle() { return kRle; }
 
 // The archive part: start magic, label, entries, trailer naming the stub's length.
 inline std::string ArchivePart(std::size_t stubLength, std::string_view label,
