@@ -34,10 +34,12 @@ inline void PutMatch(lz::FlagWriter& writer, std::uint8_t level, const lz::Match
   writer.PutMatch((1u << level) | (d >> 8), 1 + level, static_cast<std::uint8_t>(d), v, 2 * k - 1);
 }
 
-// Small windows: the chains are built before the parse, which then only searches.
-template <bool kStopAtN>
-std::size_t EncodeNearest(lz::PairChains& chains, std::uint8_t level, const std::uint8_t* source,
-                          std::uint8_t* destination, std::size_t n, std::size_t window) {
+// Small windows: the chains are built before the parse, which then only searches. The level is
+// a constant here, so that the window and the widths of the match fields are too.
+template <bool kStopAtN, std::uint8_t level>
+std::size_t EncodeNearest(lz::PairChains& chains, const std::uint8_t* source,
+                          std::uint8_t* destination, std::size_t n) {
+  constexpr std::size_t window = std::size_t{256} << level;
   lz::FlagWriter writer(destination);
   chains.Build(source, n);
   std::size_t p = 0;
@@ -96,7 +98,15 @@ std::size_t EncodeAtLevel(std::uint8_t level, const std::uint8_t* source,
   const std::size_t window = std::size_t{256} << level;
   if (window <= kNearestWindowLimit) {
     thread_local std::unique_ptr<lz::PairChains> chains = std::make_unique<lz::PairChains>();
-    return EncodeNearest<kStopAtN>(*chains, level, source, destination, n, window);
+    static_assert(kNearestWindowLimit == 1024);
+    switch (level) {
+      case 0:
+        return EncodeNearest<kStopAtN, 0>(*chains, source, destination, n);
+      case 1:
+        return EncodeNearest<kStopAtN, 1>(*chains, source, destination, n);
+      default:
+        return EncodeNearest<kStopAtN, 2>(*chains, source, destination, n);
+    }
   }
   thread_local std::unique_ptr<lz::ForwardFinder> finder = std::make_unique<lz::ForwardFinder>();
   finder->Reset(source, n, window);

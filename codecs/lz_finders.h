@@ -14,57 +14,89 @@ namespace zelt::lz {
 inline constexpr std::uint16_t kNone = 0xFFFF;
 inline constexpr std::size_t kMaxBlock = 32768;
 
-// For small windows: byte pairs hashed into a small table that stays in the first-level
-// cache, each bucket chained nearest first and built for the whole block before the parse;
-// entries of other pairs in a bucket are passed over.
+// For small windows: the positions of each byte pair chained nearest first, built for the whole
+// block before the parse. The table of chain heads has an entry for every pair, so a chain holds
+// only positions of its own pair; it is all kNone between blocks.
 struct PairChains {
-  static constexpr int kBits = 12;
-  static unsigned Bucket(unsigned key) { return (key * 0x9E3779B1u) >> (32 - kBits); }
-  // previous[q] is the nearest earlier position in q's bucket, or kNone.
+  PairChains() { std::memset(head, 0xFF, sizeof head); }
+  // previous[q] is the nearest earlier position with the same pair as q, or kNone.
   void Build(const std::uint8_t* block, std::size_t n) {
-    std::memset(head, 0xFF, sizeof head);
-    for (std::size_t q = 0; q + 1 < n; ++q) {
-      std::uint16_t& h = head[Bucket(PairKey(block + q))];
+    std::size_t q = 0;
+    if (std::endian::native == std::endian::little) {
+      // Four pairs from one 8-byte load.
+      for (; q + 8 <= n; q += 4) {
+        const std::uint64_t bytes = Load64(block + q);
+        for (std::size_t j = 0; j < 4; ++j) {
+          std::uint16_t& h = head[static_cast<unsigned>(bytes >> (8 * j)) & 0xFFFFu];
+          previous[q + j] = h;
+          h = static_cast<std::uint16_t>(q + j);
+        }
+      }
+    }
+    for (; q + 1 < n; ++q) {
+      std::uint16_t& h = head[PairKey(block + q)];
       previous[q] = h;
       h = static_cast<std::uint16_t>(q);
     }
+    // The parse needs only `previous`: the heads are cleared for the next block now, the
+    // whole table for a large block, else just the entries of the block's pairs.
+    if (n >= 4096) {
+      std::memset(head, 0xFF, sizeof head);
+    } else {
+      for (q = 0; q + 1 < n; ++q) head[PairKey(block + q)] = kNone;
+    }
   }
-  std::uint16_t head[1u << kBits];
+  std::uint16_t head[65536];
   std::uint16_t previous[kMaxBlock];
 };
 
 // The match at p (at least two bytes left).
 inline Match FindNearest(const PairChains& chains, const std::uint8_t* block, std::size_t n,
                          std::size_t window, std::size_t p) {
-  const std::size_t first = chains.previous[p];
+  std::size_t q = chains.previous[p];
+  // p - q - 1 < window holds exactly for the positions q in [p - window, p); kNone, above every
+  // position, wraps to a huge value and ends the chain as well.
+  if (p - q - 1 >= window) return {};
   const std::uint8_t* here = block + p;
   const std::size_t left = n - p;
-  const unsigned key = PairKey(here);
-  const std::size_t lowest = p > window ? p - window : 0;
+  if (left > 16 && std::endian::native == std::endian::little) {
+    // Each candidate is scored as (length << 11) | distance, distance < 2048: the largest score
+    // is the longest candidate and, among equally long ones, the farthest, as in the backward
+    // scan. Lengths below 16 come from two 8-byte comparisons; no candidate that short can reach
+    // the end of the block, which is more than 16 bytes away.
+    const std::uint64_t ahead0 = Load64(here);
+    const std::uint64_t ahead1 = Load64(here + 8);
+    std::uint32_t best = 0;
+    do {
+      const std::uint8_t* there = block + q;
+      // The number of equal low bits of the 16 bytes, as one 128-bit count: the second word
+      // counts only when the first is all equal (its count is then 64).
+      const unsigned z0 = static_cast<unsigned>(std::countr_zero(Load64(there) ^ ahead0));
+      const unsigned z1 = static_cast<unsigned>(std::countr_zero(Load64(there + 8) ^ ahead1));
+      unsigned m = (z0 + (z1 & (0u - (z0 >> 6)))) >> 3;
+      if (m == 16) [[unlikely]] {
+        // A candidate shorter than the best cannot win: one byte, the one at the best length,
+        // usually rules it out. Such a candidate cannot reach the end of the block either, as
+        // the best does not.
+        const std::size_t bestLength = best >> 11;
+        if (bestLength > 16 && there[bestLength - 1] != here[bestLength - 1]) {
+          q = chains.previous[q];
+          continue;
+        }
+        const std::size_t full = CommonLength(there, here, 16, left);
+        if (full == left) return {full, p - q};
+        m = static_cast<unsigned>(full);
+      }
+      const std::uint32_t score = (m << 11) | static_cast<std::uint32_t>(p - q);
+      best = score > best ? score : best;
+      q = chains.previous[q];
+    } while (p - q - 1 < window);
+    return {best >> 11, best & 2047u};
+  }
   std::size_t best = 0;
   std::size_t bestAt = 0;
-  // Chains run to ever smaller positions and end at kNone, which is above every position.
-  std::size_t q = first;
-  if (left >= 8 && std::endian::native == std::endian::little) {
-    // One comparison of eight bytes checks the pair and gives the length when it is below 8.
-    const std::uint64_t ahead = Load64(here);
-    for (; q < p && q >= lowest; q = chains.previous[q]) {
-      const std::uint8_t* there = block + q;
-      const std::uint64_t x = Load64(there) ^ ahead;
-      if ((x & 0xFFFF) != 0) continue;  // another pair in the bucket
-      const std::size_t m = x != 0 ? static_cast<std::size_t>(std::countr_zero(x) >> 3)
-                                   : CommonLength(there, here, 8, left);
-      if (m == left) return {m, p - q};
-      if (m >= best) {
-        best = m;
-        bestAt = q;
-      }
-    }
-    return {best, p - bestAt};
-  }
-  for (; q < p && q >= lowest; q = chains.previous[q]) {
+  for (; p - q - 1 < window; q = chains.previous[q]) {
     const std::uint8_t* there = block + q;
-    if (PairKey(there) != key) continue;
     // Only a candidate that at least ties the best can replace it.
     if (best >= 2 && there[best - 1] != here[best - 1]) continue;
     const std::size_t m = CommonLength(there, here, 2, left);
