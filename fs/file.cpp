@@ -78,8 +78,6 @@ void SetIoError(int code) {
 
 void BindFile(File& file, std::string_view name) { file.name = std::string(name); }
 
-bool IsOpen(const File& file) { return file.handle >= 0; }
-
 static void OpenWith(File& file, int flags) {
   CheckBreak();
   if (file.handle >= 0) CloseFile(file);
@@ -228,10 +226,6 @@ void TruncateFile(File& file) {
   if (ftruncate(file.handle, file.position) != 0) SetIoError(ErrorCode());
 }
 
-void FlushFile(File& file) {
-  if (file.handle >= 0) FlushWindow(file);
-}
-
 void SyncFile(File& file) {
   if (file.handle < 0) return;
   FlushWindow(file);
@@ -342,13 +336,5 @@ void DeletePendingOutput() {
   IoResult();
 }
 
-void RenameFile(File& file, std::string_view newName) {
-  CheckBreak();
-  if (rename(ToHostPath(file.name).c_str(), ToHostPath(newName).c_str()) != 0) {
-    SetIoError(ErrorCode());
-    return;
-  }
-  file.name = std::string(newName);
-}
 
 }  // namespace zelt

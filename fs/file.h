@@ -42,7 +42,6 @@ void BindFile(File& file, std::string_view name);
 void OpenExisting(File& file, Access access);  // one-byte records, at position 0
 void CreateFile(File& file);                   // creates or empties the bound file, for writing
 void CloseFile(File& file);
-bool IsOpen(const File& file);
 
 // Reads up to n bytes; returns how many arrived. A short read sets the pending error and leaves
 // the rest of the destination unchanged.
@@ -52,8 +51,7 @@ void SeekFile(File& file, std::int64_t position);  // may lie past the end
 std::int64_t FilePosition(const File& file);
 std::int64_t FileSize(File& file);
 void TruncateFile(File& file);  // cuts the file at the current position
-void FlushFile(File& file);     // sends buffered bytes to the host
-void SyncFile(File& file);      // and asks the host to put them on the disk
+void SyncFile(File& file);      // sends buffered bytes and asks the host to put them on the disk
 
 // DOS packed date-time (date in the high half) of an open file, local time, seconds floored to
 // even, clamped to 1980-01-01 00:00:00 .. 2107-12-31 23:59:58.
@@ -72,7 +70,6 @@ void SetAttributes(std::string_view name, std::uint8_t attributes);
 
 // On the bound name of a closed file.
 void DeleteFile(File& file);
-void RenameFile(File& file, std::string_view newName);
 
 // The file being written at this moment, deleted by the exit cleanup.
 extern File* pendingOutput;

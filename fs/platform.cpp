@@ -93,8 +93,6 @@ void ExitProgram(int code) {
   std::_Exit(code);
 }
 
-bool BreakPending() { return breakRequested != 0; }
-
 void CheckBreak() {
   if (breakRequested != 0 && !exiting) {
     breakRequested = 0;

@@ -36,7 +36,6 @@ ExitHandler CurrentExitHandler();
 // Break requests (SIGINT, SIGTERM, SIGHUP) are only noted when they arrive; the next file or
 // console operation calls `CheckBreak`, which ends the program with exit code 255.
 void CheckBreak();
-bool BreakPending();
 
 // Exit codes of the whole system.
 constexpr int kExitOk = 0;

@@ -1,5 +1,4 @@
 // Command l (and v): the table of an archive's entries with sizes, dates and totals.
-#include <cstdio>
 #include <string>
 
 #include "archive/entry_walk.h"
@@ -42,8 +41,8 @@ void PrintHeading(ListState& state) {
   if (!state.headingPending) return;
   WriteLine();
   WriteLine(Msg("   Długość    Data     Czas    Nazwa"));
-  WriteLine(std::string(10, kSingleRule) + "  " + std::string(8, kSingleRule) + "  " +
-            std::string(5, kSingleRule) + "    " + std::string(12, kSingleRule));
+  WriteLine(FillString(kSingleRule, 10) + "  " + FillString(kSingleRule, 8) + "  " +
+            FillString(kSingleRule, 5) + "    " + FillString(kSingleRule, 12));
   state.headingPending = false;
 }
 
@@ -114,6 +113,7 @@ void ListCommand() {
   WriteText(Msg("Paczka  "));
   WriteName(name);
   WriteLine();
+  // The rule runs from one column before the name to one after it, however long the name.
   WriteLine(std::string(7, ' ') + std::string(name.size() + 2, kDoubleRule));
   std::string label;
   ReadCountedString(archive, label);
@@ -133,7 +133,7 @@ void ListCommand() {
     WriteLine();
     WriteLine(Msg(settings.selection == " " ? "Paczka jest pusta" : "W paczce nie ma takich plików"));
   } else {
-    WriteLine(std::string(10, kSingleRule));
+    WriteLine(FillString(kSingleRule, 10));
     WriteLine(RightAligned(Number(state.listedTotal), 10) + " = " +
               Number(KiloBytes64(state.listedTotal)) + " kB        " + Number(fileCount) +
               " plik" + std::string(PolishPlural(fileCount, "  ", "i ", Msg("ów"))));
