@@ -2,6 +2,7 @@
 // of the window would choose.
 #include <bit>
 #include <memory>
+#include <type_traits>
 
 #include "codecs/lz.h"
 #include "codecs/lz_finders.h"
@@ -34,19 +35,19 @@ inline void PutMatch(lz::FlagWriter& writer, std::uint8_t level, const lz::Match
   writer.PutMatch((1u << level) | (d >> 8), 1 + level, static_cast<std::uint8_t>(d), v, 2 * k - 1);
 }
 
-// Small windows: the chains are built before the parse, which then only searches. The level is
-// a constant here, so that the window and the widths of the match fields are too.
-template <bool kStopAtN, std::uint8_t level>
-std::size_t EncodeNearest(lz::PairChains& chains, const std::uint8_t* source,
-                          std::uint8_t* destination, std::size_t n) {
-  constexpr std::size_t window = std::size_t{256} << level;
+// The greedy parse: at each position the finder's match, or a literal; the last byte of a block
+// is a literal unless a match covers it. `level` is either a plain number or, for the small
+// windows, a compile-time constant, so that the widths of the match fields are constants too.
+// With kStopAtN the result is n as soon as the output reaches n bytes.
+template <bool kStopAtN, typename Level, typename FindMatch>
+std::size_t Parse(Level level, const std::uint8_t* source, std::uint8_t* destination,
+                  std::size_t n, FindMatch find) {
   lz::FlagWriter writer(destination);
-  chains.Build(source, n);
   std::size_t p = 0;
   while (p + 1 < n) {
     // A token adds at most 7 bytes, so stopping here stays within the destination's slack.
     if (kStopAtN && writer.Length() >= n) return n;
-    const lz::Match match = lz::FindNearest(chains, source, n, window, p);
+    const lz::Match match = find(p);
     if (match.length == 0) {
       PutLiteral(writer, source[p]);
       ++p;
@@ -56,36 +57,26 @@ std::size_t EncodeNearest(lz::PairChains& chains, const std::uint8_t* source,
     p += match.length;
   }
   if (kStopAtN && writer.Length() >= n) return n;
-  // The last byte of a block is a literal unless a match covers it.
   if (p < n) PutLiteral(writer, source[p]);
   if (kStopAtN && writer.Length() >= n) return n;
   return writer.Finish();
 }
 
-// With kStopAtN the result is n as soon as the output reaches n bytes.
+// Small windows: the chains are built before the parse, which then only searches.
+template <bool kStopAtN, std::uint8_t kLevel>
+std::size_t EncodeNearest(lz::PairChains& chains, const std::uint8_t* source,
+                          std::uint8_t* destination, std::size_t n) {
+  constexpr std::size_t window = std::size_t{256} << kLevel;
+  chains.Build(source, n);
+  return Parse<kStopAtN>(std::integral_constant<std::uint8_t, kLevel>{}, source, destination, n,
+                         [&](std::size_t p) { return lz::FindNearest(chains, source, n, window, p); });
+}
+
 template <bool kStopAtN, typename Finder>
 std::size_t Encode(Finder& finder, std::uint8_t level, const std::uint8_t* source,
                    std::uint8_t* destination, std::size_t n) {
-  lz::FlagWriter writer(destination);
-  std::size_t p = 0;
-  while (p < n) {
-    // A token adds at most 7 bytes, so stopping here stays within the destination's slack.
-    if (kStopAtN && writer.Length() >= n) return n;
-    if (n - p == 1) {
-      PutLiteral(writer, source[p]);
-      break;
-    }
-    const lz::Match match = finder.Find(p);
-    if (match.length == 0) {
-      PutLiteral(writer, source[p]);
-      ++p;
-      continue;
-    }
-    PutMatch(writer, level, match);
-    p += match.length;
-  }
-  if (kStopAtN && writer.Length() >= n) return n;
-  return writer.Finish();
+  return Parse<kStopAtN>(level, source, destination, n,
+                         [&](std::size_t p) { return finder.Find(p); });
 }
 
 template <bool kStopAtN>
