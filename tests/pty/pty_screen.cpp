@@ -77,6 +77,12 @@ void PtyScreen::Start(const std::string& scene) {
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(columns_);
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+  // The terminal's own echo of control keys ("^C") would race with the program's output; the
+  // screens checked here are the program's.
+  termios mode{};
+  tcgetattr(slave_, &mode);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
+  tcsetattr(slave_, TCSANOW, &mode);
   child_ = fork();
   if (child_ < 0) throw std::runtime_error("fork");
   if (child_ == 0) {
