@@ -1,4 +1,6 @@
 // Command l (and v): the table of an archive's entries with sizes, dates and totals.
+#include "packer/list_command.h"
+
 #include <string>
 
 #include "archive/entry_walk.h"
@@ -11,10 +13,9 @@
 #include "fs/platform.h"
 #include "fs/text_format.h"
 #include "packer/archive_name.h"
-#include "packer/command_settings.h"
-#include "packer/commands.h"
 #include "packer/open_archive.h"
 #include "packer/show_comment.h"
+#include "select/command_settings.h"
 #include "select/entry_select.h"
 
 namespace zelt {
