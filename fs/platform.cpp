@@ -39,8 +39,11 @@ bool BuildCommandTail(int argc, char** argv, const char** refused) {
       return false;
     }
     if (i > 1) commandTail += ' ';
-    for (char& c : *word)
+    for (char& c : *word) {
       if (c == '/') c = '\\';
+      if (c == ' ') c = kSpaceInWord;
+      if (c == '\t') c = kTabInWord;
+    }
     commandTail += *word;
   }
   commandTail += '\r';

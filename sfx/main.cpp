@@ -44,7 +44,9 @@ void ShowHint() {
   const char* refused = nullptr;
   if (!BuildCommandTail(argc, argv, &refused)) RefuseArgument(refused);
   scanPosition = 0;
-  SkipBlanks();
+  // Blanks before the letter are passed over wherever they stand, inside an argument too.
+  while (IsBlank(CurrentChar()) || CurrentChar() == kSpaceInWord || CurrentChar() == kTabInWord)
+    Advance();
   // Only the first character counts: "xyz" extracts as well.
   if (CurrentChar() == 'x' || CurrentChar() == 'X') {
     previousExitHandler = SetExitHandler(ExitCleanup);
