@@ -7,11 +7,12 @@
 namespace zelt {
 
 // kB(first) in 7, " kB", the arrow right-aligned in 5, kB(second) in 7, " kB": 25 characters.
-std::string SizesText(std::int32_t first, std::string_view arrow, std::int32_t second);
+// A figure of more than 7 digits widens its field instead of being cut.
+std::string SizesText(std::int64_t first, std::string_view arrow, std::int64_t second);
 // "Jeszcze ", kB(bytes) in 7, " kB".
-std::string RemainingText(std::int32_t bytes);
+std::string RemainingText(std::int64_t bytes);
 // The whole status line: the sizes, 20 blanks and the remaining figure (63 characters).
-std::string StatusLineText(std::int32_t first, std::string_view arrow, std::int32_t second,
-                           std::int32_t remaining);
+std::string StatusLineText(std::int64_t first, std::string_view arrow, std::int64_t second,
+                           std::int64_t remaining);
 
 }  // namespace zelt
