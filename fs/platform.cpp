@@ -52,8 +52,11 @@ bool BuildCommandTail(int argc, char** argv) {
       return false;
     }
     if (i > 1) commandTail += ' ';
-    for (char& c : *word)
+    for (char& c : *word) {
       if (c == '/') c = '\\';
+      if (c == ' ') c = kSpaceInWord;
+      if (c == '\t') c = kTabInWord;
+    }
     commandTail += *word;
   }
   commandTail += '\r';

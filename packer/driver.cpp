@@ -76,6 +76,16 @@ void DispatchCommand(char command) {
   }
 }
 
+// The words every POSIX program answers: "--help" and "-h" show the detailed usage, "--version"
+// the banner that is already on the screen. They are taken before anything else on the line.
+void AnswerHelpAndVersion(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "--help" || word == "-h") ShowUsage(true);
+    if (word == "--version") ExitProgram(kExitOk);
+  }
+}
+
 }  // namespace
 
 void Pause() {
@@ -166,6 +176,7 @@ void Main(int argc, char** argv) {
   WriteLine();
   WriteLine(Msg("Paker plików  *  wersja 6.14"));
   WriteLine();
+  AnswerHelpAndVersion(argc, argv);
   if (!BuildCommandTail(argc, argv)) ExitProgram(kExitError);
 
   const char command = ReadCommandLine();

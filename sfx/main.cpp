@@ -41,7 +41,9 @@ void ShowHint() {
   ShowBanner();
   if (!BuildCommandTail(argc, argv)) ExitProgram(kExitError);
   scanPosition = 0;
-  SkipBlanks();
+  // Blanks before the letter are passed over wherever they stand, inside an argument too.
+  while (IsBlank(CurrentChar()) || CurrentChar() == kSpaceInWord || CurrentChar() == kTabInWord)
+    Advance();
   // Only the first character counts: "xyz" extracts as well.
   if (CurrentChar() == 'x' || CurrentChar() == 'X') {
     previousExitHandler = SetExitHandler(ExitCleanup);
