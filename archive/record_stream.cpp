@@ -39,7 +39,7 @@ void WriteFieldValue(File& file, const void* value, std::uint8_t length) {
   WriteBytes(file, record, std::size_t{length} + 1);
 }
 
-void SkipBytes(File& file, std::int32_t n) { SeekFile(file, FilePosition(file) + n); }
+void SkipBytes(File& file, std::int64_t n) { SeekFile(file, FilePosition(file) + n); }
 
 std::uint16_t ReadU16(File& file) {
   std::uint8_t b[2] = {0, 0};
@@ -66,29 +66,29 @@ void WriteU32(File& file, std::uint32_t value) {
   WriteBytes(file, b, 4);
 }
 
-void CopyBytes(File& source, File& destination, std::int32_t n, std::uint8_t* buffer,
+void CopyBytes(File& source, File& destination, std::int64_t n, std::uint8_t* buffer,
                std::uint16_t bufferSize) {
-  auto left = static_cast<std::uint32_t>(n);  // taken as unsigned, so a chunk never exceeds the buffer
+  std::int64_t left = std::max<std::int64_t>(n, 0);
   while (left != 0) {
-    const std::uint32_t chunk = std::min<std::uint32_t>(left, bufferSize);
+    const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(left, bufferSize));
     ReadBytes(source, buffer, chunk);
     WriteBytes(destination, buffer, chunk);
-    left -= chunk;
+    left -= static_cast<std::int64_t>(chunk);
   }
 }
 
-void MoveRange(File& file, std::int32_t from, std::int32_t to, std::int32_t n,
+void MoveRange(File& file, std::int64_t from, std::int64_t to, std::int64_t n,
                std::uint8_t* buffer, std::uint16_t bufferSize) {
-  auto left = static_cast<std::uint32_t>(n);
+  std::int64_t left = std::max<std::int64_t>(n, 0);
   while (left != 0) {
-    const std::uint32_t chunk = std::min<std::uint32_t>(left, bufferSize);
+    const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(left, bufferSize));
     SeekFile(file, from);
     ReadBytes(file, buffer, chunk);
-    from += static_cast<std::int32_t>(chunk);
+    from += static_cast<std::int64_t>(chunk);
     SeekFile(file, to);
     WriteBytes(file, buffer, chunk);
-    to += static_cast<std::int32_t>(chunk);
-    left -= chunk;
+    to += static_cast<std::int64_t>(chunk);
+    left -= static_cast<std::int64_t>(chunk);
   }
 }
 

@@ -93,7 +93,7 @@ void AddCommand() {
   WriteNewTrailer(start);
   CloseStatusArea();
   WriteLine();
-  ShowSizesLine(progress.totalBytes, "->", static_cast<std::int32_t>(FileSize(newArchive)), false, 0);
+  ShowSizesLine(progress.totalBytes, "->", FileSize(newArchive), false, 0);
   FinishNewArchive(start != 0);
 }
 

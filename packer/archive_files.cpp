@@ -43,8 +43,8 @@ void CopyEntryToNewArchive(const EntryHeader& entry) {
   WriteCountedString(newArchive, entry.name);
   WriteU32(newArchive, entry.bodyLength);
   SeekFile(oldArchive, entry.bodyOffset);
-  CopyBytes(oldArchive, newArchive, static_cast<std::int32_t>(entry.bodyLength),
-            settings.plainBuffer.data(), kMaxCodecBlock);
+  CopyBytes(oldArchive, newArchive, entry.bodyLength, settings.plainBuffer.data(),
+            kMaxCodecBlock);
   GuardArchiveSize();
 }
 
@@ -93,7 +93,7 @@ void SetUpNewArchive(const std::string& label, std::int32_t& start) {
   GuardArchiveSize();
   WriteBytes(newArchive, kMagic.data(), kMagic.size());
   WriteCountedString(newArchive, label);
-  progress.dataStart = static_cast<std::int32_t>(FilePosition(newArchive));
+  progress.dataStart = FilePosition(newArchive);
 }
 
 void WriteNewTrailer(std::int32_t start) {

@@ -60,8 +60,8 @@ void DeleteWholeArchive(File& archive, std::int32_t start) {
 
 bool Selected(const std::string& name) { return EntrySelected(UpperCopy(name)); }
 
-void CompactInPlace(File& archive, std::int32_t start, std::int32_t entriesStart,
-                    std::int32_t entriesSize) {
+void CompactInPlace(File& archive, std::int32_t start, std::int64_t entriesStart,
+                    std::int64_t entriesSize) {
   const std::int64_t trailer = FileSize(archive) - static_cast<std::int64_t>(kTrailerSize);
   std::int64_t read = entriesStart, write = entriesStart;
   std::string name;
@@ -90,13 +90,12 @@ void CompactInPlace(File& archive, std::int32_t start, std::int32_t entriesStart
         WriteCountedString(archive, name);
         WriteU32(archive, length);
         write += header;
-        MoveRange(archive, static_cast<std::int32_t>(read), static_cast<std::int32_t>(write),
-                  static_cast<std::int32_t>(length), settings.plainBuffer.data(), kMaxCodecBlock);
+        MoveRange(archive, read, write, length, settings.plainBuffer.data(), kMaxCodecBlock);
       }
       write += length;
     }
     read += length;
-    ShowRemaining(entriesSize - static_cast<std::int32_t>(read - entriesStart));
+    ShowRemaining(entriesSize - (read - entriesStart));
   }
   SeekFile(archive, write);
   WriteTrailer(archive, start);
@@ -106,7 +105,7 @@ void CompactInPlace(File& archive, std::int32_t start, std::int32_t entriesStart
 }
 
 void CopyWithoutSelected(File& archive, const std::string& label, std::int32_t start,
-                         std::int32_t entriesStart, std::int32_t entriesSize) {
+                         std::int64_t entriesStart, std::int64_t entriesSize) {
   SetUpNewArchive(label, start);
   EntryWalk walk = BeginEntryWalk(archive);
   EntryHeader entry;
@@ -122,7 +121,7 @@ void CopyWithoutSelected(File& archive, const std::string& label, std::int32_t s
       CopyEntryToNewArchive(entry);
     }
     SkipToNextEntry(walk, entry);
-    ShowRemaining(entriesSize - static_cast<std::int32_t>(FilePosition(archive) - entriesStart));
+    ShowRemaining(entriesSize - (FilePosition(archive) - entriesStart));
   }
   CloseFile(archive);
   IoResult();
@@ -153,8 +152,8 @@ void DeleteCommand() {
     WriteLine();
     std::string label;
     ReadCountedString(archive, label);
-    progress.dataStart = static_cast<std::int32_t>(FilePosition(archive));
-    progress.dataSize = static_cast<std::int32_t>(FileSize(archive) - progress.dataStart - 8);
+    progress.dataStart = FilePosition(archive);
+    progress.dataSize = FileSize(archive) - progress.dataStart - 8;
     if (settings.inPlace) {
       CompactInPlace(archive, start, progress.dataStart, progress.dataSize);
     } else {

@@ -58,8 +58,8 @@ void ExtractCommand(char mode) {
   std::string label;
   ReadCountedString(archive, label);
   if (!label.empty()) WriteLine(label);
-  progress.dataStart = static_cast<std::int32_t>(FilePosition(archive));
-  progress.dataSize = static_cast<std::int32_t>(FileSize(archive) - progress.dataStart - 8);
+  progress.dataStart = FilePosition(archive);
+  progress.dataSize = FileSize(archive) - progress.dataStart - 8;
   WriteLine();
   if (settings.selection.empty() && settings.commentFile == kNoCommentFile)
     settings.selection.assign(1, ' ');
@@ -72,7 +72,7 @@ void ExtractCommand(char mode) {
       if (EntrySelected(UpperCopy(entry.name))) {
         UnpackEntry(archive, destination, entry.name, mode, entry.next);
       } else {
-        ShowUnpackProgress(static_cast<std::int32_t>(entry.next));
+        ShowUnpackProgress(entry.next);
       }
     } else if (type == kTypeComment) {
       ShowComment(archive);

@@ -7,6 +7,8 @@
 #include "archive/layout.h"
 #include "archive/record_stream.h"
 #include "console/output.h"
+#include "console/progress.h"
+#include "console/size_text.h"
 #include "fs/codepage.h"
 #include "fs/long_names.h"
 #include "fs/path_parts.h"
@@ -35,8 +37,6 @@ std::string RightAligned(const std::string& text, std::size_t width) {
 }
 
 std::string Number(std::int64_t value) { return std::to_string(value); }
-
-std::int64_t KiloBytes64(std::int64_t bytes) { return (bytes + 1023) >> 10; }
 
 void PrintHeading(ListState& state) {
   if (!state.headingPending) return;
@@ -122,7 +122,7 @@ void ListCommand() {
 
   if (settings.selection.empty()) settings.selection.assign(1, ' ');
   ListState state;
-  std::uint16_t fileCount = 0;
+  std::uint64_t fileCount = 0;
   EntryWalk walk = BeginEntryWalk(archive);
   EntryHeader entry;
   while (NextEntry(walk, entry)) {
@@ -136,11 +136,11 @@ void ListCommand() {
   } else {
     WriteLine(FillString(kSingleRule, 10));
     WriteLine(RightAligned(Number(state.listedTotal), 10) + " = " +
-              Number(KiloBytes64(state.listedTotal)) + " kB        " + Number(fileCount) +
+              std::to_string(KiloBytes(state.listedTotal)) + " kB        " + std::to_string(fileCount) +
               " plik" + std::string(PolishPlural(fileCount, "  ", "i ", Msg("ów"))));
   }
   const std::int64_t archiveSize = FileSize(archive);
-  WriteLine(RightAligned(Number(archiveSize), 10) + " = " + Number(KiloBytes64(archiveSize)) +
+  WriteLine(RightAligned(Number(archiveSize), 10) + " = " + std::to_string(KiloBytes(archiveSize)) +
             " kB");
   CloseFile(archive);
   IoResult();
