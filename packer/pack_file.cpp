@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "archive/entry_walk.h"
+#include "archive/entry_writer.h"
 #include "archive/layout.h"
-#include "archive/record_stream.h"
 #include "codecs/method.h"
 #include "console/output.h"
 #include "console/progress.h"
@@ -15,6 +14,7 @@
 #include "fs/path_parts.h"
 #include "fs/platform.h"
 #include "packer/archive_files.h"
+#include "packer/fail.h"
 #include "select/command_settings.h"
 #include "select/file_queue.h"
 
@@ -23,83 +23,50 @@ namespace {
 
 bool IsDirectoryName(const std::string& name) { return !name.empty() && name.back() == '\\'; }
 
-// Update check: the old entry's "MsTime" against the file on disk. True when the old entry is
-// not older and stays.
-bool OldEntryIsCurrent(const QueueNode& node) {
-  std::string tag;
-  std::uint8_t length;
-  while (NextField(oldArchive, tag, length)) {
-    if (tag == kTagTime && length == 4) {
-      const auto stored = static_cast<std::int32_t>(ReadU32(oldArchive));
-      return stored >= static_cast<std::int32_t>(node.dateTime);
-    }
-    SkipBytes(oldArchive, length);
-  }
-  return false;
-}
-
-// A field with a little-endian number of `length` bytes.
-void WriteField(std::string_view tag, std::uint32_t value, std::uint8_t length) {
-  std::uint8_t bytes[4];
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-  WriteCountedString(newArchive, tag);
-  WriteFieldValue(newArchive, bytes, length);
-}
-
-void PackBlocks(File& data, std::uint32_t size) {
-  const std::string& descriptor = settings.method;
+void PackBlocks(File& data, EntryWriter& writer, std::uint32_t size) {
+  const std::string& method = settings.method;
   std::uint8_t* plain = settings.plainBuffer.data();
   std::uint8_t* packed = settings.packedBuffer.data();
-  bool descriptorWritten = false;
   std::uint32_t remaining = size;
   while (remaining != 0) {
     const auto n = static_cast<std::uint16_t>(std::min<std::uint32_t>(remaining, settings.blockSize));
     const std::size_t got = ReadBytes(data, plain, n);
+    IoResult();
     std::fill(plain + got, plain + n, std::uint8_t{0});  // a file that shrank under us
-    const std::uint16_t p = EncodeBlock(descriptor, plain, packed, n);
-    if (descriptor.size() + p + 2 < n) {
-      WriteCountedString(newArchive, descriptorWritten ? RepeatDescriptor() : descriptor);
-      WriteU16(newArchive, n);
-      WriteU16(newArchive, p);
-      WriteBytes(newArchive, packed, p);
-      descriptorWritten = true;
-    } else {
-      WriteCountedString(newArchive, "");
-      WriteU16(newArchive, n);
-      WriteBytes(newArchive, plain, n);
-    }
-    GuardArchiveSize();
+    const std::uint16_t p = EncodeBlock(method, plain, packed, n);
+    WriteDataBlock(writer, method, plain, n, packed, p);
     progress.doneBytes += n;
-    ShowPackProgress(FilePosition(newArchive));
+    ShowPackProgress(writer.sink->Position());
     remaining -= n;
   }
 }
 
 }  // namespace
 
-void CopyWithProgress(File& source, File& destination, std::int64_t count, CopyMode mode) {
+void CopyWithProgress(File& source, EntryWriter& writer, std::int64_t count) {
   std::uint8_t* buffer = settings.plainBuffer.data();
   std::int64_t left = std::max<std::int64_t>(count, 0);
   while (left != 0) {
     const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(left, kMaxCodecBlock));
-    ReadBytes(source, buffer, chunk);
-    WriteBytes(destination, buffer, chunk);
+    const std::size_t got = ReadBytes(source, buffer, chunk);
+    IoResult();
+    std::fill(buffer + got, buffer + chunk, std::uint8_t{0});  // a file that shrank under us
+    WritePayload(writer, buffer, chunk);
     progress.doneBytes += static_cast<std::int64_t>(chunk);
-    if (mode == CopyMode::kPacking) {
-      GuardArchiveSize();
-      ShowPackProgress(FilePosition(destination));
-    } else {
-      ShowUnpackProgress(FilePosition(source));
-    }
+    ShowPackProgress(writer.sink->Position());
     left -= static_cast<std::int64_t>(chunk);
   }
 }
 
-int PackCurrentFile(PackMode mode) {
+int PackCurrentFile(PackMode mode, const FileEntryFields* oldFields) {
   QueueNode node = *CurrentNode();
   const bool directory = IsDirectoryName(node.name);
   if (mode == PackMode::kUpdate && !settings.processAll) {
-    if (directory || OldEntryIsCurrent(node)) {
+    // The old entry stays when its "MsTime" is not older than the file on disk.
+    const bool current = oldFields != nullptr && oldFields->hasDateTime &&
+                         static_cast<std::int32_t>(oldFields->dateTime) >=
+                             static_cast<std::int32_t>(node.dateTime);
+    if (directory || current) {
       if (!directory) progress.doneBytes += node.size;
       RemoveCurrent();
       return 1;
@@ -119,7 +86,7 @@ int PackCurrentFile(PackMode mode) {
       } else {
         progress.totalBytes -= node.size;
       }
-      ShowPackProgress(FilePosition(newArchive));
+      ShowPackProgress(NewArchiveSink().Position());
       RemoveCurrent();
       ++settings.fileErrors;
       return 1;
@@ -137,34 +104,27 @@ int PackCurrentFile(PackMode mode) {
     node.size = static_cast<std::uint32_t>(size);
   }
 
-  WriteCountedString(newArchive, stored);
-  SkipBytes(newArchive, 4);
-  const std::int64_t bodyOffset = FilePosition(newArchive);
-  WriteCountedString(newArchive, "");
-  WriteCountedString(newArchive, kTypeArchive);
+  EntryWriter writer;
+  BeginEntry(writer, NewArchiveSink(), stored, kTypeArchive);
   if (directory) {
-    WriteCountedString(newArchive, "");
+    EndFields(writer);
   } else {
-    WriteField(kTagSize, node.size, 4);
-    WriteField(kTagAttr, node.attribute, 1);
-    WriteField(kTagTime, node.dateTime, 4);
+    WriteNumberField(writer, kTagSize, node.size, 4);
+    WriteNumberField(writer, kTagAttr, node.attribute, 1);
+    WriteNumberField(writer, kTagTime, node.dateTime, 4);
     if (settings.method.empty() || node.size == 0) {
-      WriteCountedString(newArchive, "");
-      CopyWithProgress(data, newArchive, node.size, CopyMode::kPacking);
+      EndFields(writer);
+      CopyWithProgress(data, writer, node.size);
     } else {
-      WriteField(kTagComp, 0, 1);
-      WriteField(kTagBlock, settings.blockSize, 2);
-      WriteCountedString(newArchive, "");
-      PackBlocks(data, node.size);
+      WriteNumberField(writer, kTagComp, 0, 1);
+      WriteNumberField(writer, kTagBlock, settings.blockSize, 2);
+      EndFields(writer);
+      PackBlocks(data, writer, node.size);
     }
     CloseFile(data);
     IoResult();
   }
-  const std::int64_t end = FilePosition(newArchive);
-  SeekFile(newArchive, bodyOffset - 4);
-  WriteU32(newArchive, static_cast<std::uint32_t>(end - bodyOffset));
-  SeekFile(newArchive, end);
-  GuardArchiveSize();
+  EndEntry(writer);
   WriteLine();
   RemoveCurrent();
   return 0;
@@ -177,35 +137,21 @@ void PackComment() {
   if (IoResult() != 0) return;
   const std::int64_t size = FileSize(comment);
   // A UTF-8 text may shrink when converted, so a file up to four times the limit is read.
-  if (size > static_cast<std::int64_t>(4 * kMaxComment)) {
-    CloseStatusArea();
-    WriteLine(Msg("Plik z komentarzem jest za duży"));
-    ExitProgram(kExitError);
-  }
+  if (size > static_cast<std::int64_t>(4 * kMaxComment)) EndWithError("Plik z komentarzem jest za duży");
   std::string text(static_cast<std::size_t>(size), '\0');
   text.resize(ReadBytes(comment, text.data(), text.size()));
   CloseFile(comment);
   IoResult();
   if (text.empty()) return;
   if (auto converted = Utf8ToCp852(text)) text = *converted;
-  if (text.size() > kMaxComment) {
-    CloseStatusArea();
-    WriteLine(Msg("Plik z komentarzem jest za duży"));
-    ExitProgram(kExitError);
-  }
+  if (text.size() > kMaxComment) EndWithError("Plik z komentarzem jest za duży");
 
-  WriteCountedString(newArchive, kCommentName);
-  SkipBytes(newArchive, 4);
-  const std::int64_t bodyOffset = FilePosition(newArchive);
-  WriteCountedString(newArchive, "");
-  WriteCountedString(newArchive, kTypeComment);
-  WriteField(kTagSize, static_cast<std::uint32_t>(text.size()), 2);
-  WriteCountedString(newArchive, "");
-  WriteBytes(newArchive, text.data(), text.size());
-  const std::int64_t end = FilePosition(newArchive);
-  SeekFile(newArchive, bodyOffset - 4);
-  WriteU32(newArchive, static_cast<std::uint32_t>(end - bodyOffset));
-  SeekFile(newArchive, end);
+  EntryWriter writer;
+  BeginEntry(writer, NewArchiveSink(), kCommentName, kTypeComment);
+  WriteNumberField(writer, kTagSize, static_cast<std::uint32_t>(text.size()), 2);
+  EndFields(writer);
+  WritePayload(writer, text.data(), text.size());
+  EndEntry(writer);
 }
 
 }  // namespace zelt
