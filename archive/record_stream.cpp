@@ -10,7 +10,7 @@ namespace zelt {
 void ReadCountedString(File& file, std::string& destination) {
   std::uint8_t length;
   if (ReadBytes(file, &length, 1) != 1) return;
-  char text[255];
+  char text[kMaxCountedString];
   const std::size_t got = ReadBytes(file, text, length);
   // A short read leaves the characters not read as they were.
   if (destination.size() < length) destination.resize(length);
@@ -19,8 +19,8 @@ void ReadCountedString(File& file, std::string& destination) {
 }
 
 void WriteCountedString(File& file, std::string_view text) {
-  std::uint8_t record[256];
-  const std::size_t length = std::min<std::size_t>(text.size(), 255);
+  std::uint8_t record[kMaxCountedString + 1];
+  const std::size_t length = std::min(text.size(), kMaxCountedString);
   record[0] = static_cast<std::uint8_t>(length);
   std::memcpy(record + 1, text.data(), length);
   WriteBytes(file, record, length + 1);
@@ -33,7 +33,7 @@ void SkipCountedString(File& file) {
 }
 
 void WriteFieldValue(File& file, const void* value, std::uint8_t length) {
-  std::uint8_t record[256];
+  std::uint8_t record[kMaxCountedString + 1];
   record[0] = length;
   if (length > 0) std::memcpy(record + 1, value, length);
   WriteBytes(file, record, std::size_t{length} + 1);
@@ -120,7 +120,8 @@ ArchiveCheck IsArchive(File& file) {
 }
 
 void WriteTrailer(File& file, std::int32_t start) {
-  std::uint8_t trailer[kTrailerSize] = {0, 'Z', 'e', 'l', 'm'};
+  std::uint8_t trailer[kTrailerSize] = {0};
+  std::memcpy(trailer + 1, kMagic.data(), kMagic.size());
   for (int i = 0; i < 4; ++i) trailer[5 + i] = static_cast<std::uint8_t>(std::uint32_t(start) >> (8 * i));
   WriteBytes(file, trailer, kTrailerSize);
 }

@@ -13,7 +13,7 @@ namespace zelt {
 // Counted strings: one length byte, then that many bytes. The destination of a read keeps its
 // old contents when nothing could be read.
 void ReadCountedString(File& file, std::string& destination);
-void WriteCountedString(File& file, std::string_view text);  // text of at most 255 bytes
+void WriteCountedString(File& file, std::string_view text);  // at most kMaxCountedString bytes
 void SkipCountedString(File& file);
 
 void WriteFieldValue(File& file, const void* value, std::uint8_t length);

@@ -1,5 +1,5 @@
-// The status area at the bottom of a terminal, the progress lines drawn on it and the final size
-// lines of the commands.
+// The progress counters, the progress lines drawn on the status area and the final size lines of
+// the commands.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -15,21 +15,6 @@ struct ProgressCounters {
 };
 extern ProgressCounters progress;
 
-struct StatusArea {
-  std::uint8_t reservedLines = 0;     // 2 while the bottom rows are reserved
-  std::int32_t savedCursor = -1;      // set while a progress write has the cursor on the status row
-};
-extern StatusArea statusArea;
-
-void OpenStatusArea();
-void CloseStatusArea();
-
-// kB as shown everywhere: (bytes + 1023) >> 10, rounded up; a negative figure shows as 0.
-std::uint64_t KiloBytes(std::int64_t bytes);
-// floor(a * b / c) with a 128-bit product; 0 when a is 0; a when c is 0; held at the 64-bit
-// range when the result would not fit.
-std::int64_t ScaleEstimate(std::int64_t a, std::int64_t b, std::int64_t c);
-
 // The size line: on the status row with the "Jeszcze" figure, or as a final plain line.
 void ShowSizesLine(std::int64_t first, std::string_view arrow, std::int64_t second,
                    bool onStatusRow, std::int64_t remaining);
@@ -37,9 +22,5 @@ void ShowSizesLine(std::int64_t first, std::string_view arrow, std::int64_t seco
 void ShowPackProgress(std::int64_t archivePosition);
 void ShowUnpackProgress(std::int64_t archivePosition);
 void ShowRemaining(std::int64_t bytes);
-
-// The exit cleanup's part: releases a reserved area, puts the cursor back, prints "Przerwane"
-// when a command was cut short, and shows the cursor.
-void ReleaseScreenAtExit();
 
 }  // namespace zelt

@@ -1,10 +1,16 @@
-// The texts of the size lines. `KiloBytes` and `ScaleEstimate` are declared in progress.h.
+// The texts of the size lines and the figures in them.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace zelt {
+
+// kB as shown everywhere: (bytes + 1023) >> 10, rounded up; a negative figure shows as 0.
+std::uint64_t KiloBytes(std::int64_t bytes);
+// floor(a * b / c) with a 128-bit product; 0 when a is 0; a when c is 0; held at the 64-bit
+// range when the result would not fit.
+std::int64_t ScaleEstimate(std::int64_t a, std::int64_t b, std::int64_t c);
 
 // kB(first) in 7, " kB", the arrow right-aligned in 5, kB(second) in 7, " kB": 25 characters.
 // A figure of more than 7 digits widens its field instead of being cut.

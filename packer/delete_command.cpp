@@ -1,5 +1,7 @@
 // Command d: deletes a whole archive, or removes the selected entries from it through a new copy
 // or, with -n, by compacting the archive file in place.
+#include "packer/delete_command.h"
+
 #include <string>
 
 #include "archive/entry_walk.h"
@@ -7,14 +9,14 @@
 #include "archive/record_stream.h"
 #include "console/output.h"
 #include "console/progress.h"
+#include "console/status_area.h"
 #include "fs/codepage.h"
 #include "fs/platform.h"
 #include "fs/text_format.h"
 #include "packer/archive_files.h"
 #include "packer/archive_name.h"
-#include "packer/command_settings.h"
-#include "packer/commands.h"
 #include "packer/open_archive.h"
+#include "select/command_settings.h"
 #include "select/entry_select.h"
 
 namespace zelt {
@@ -88,7 +90,7 @@ void CompactInPlace(File& archive, std::int32_t start, std::int64_t entriesStart
         WriteCountedString(archive, name);
         WriteU32(archive, length);
         write += header;
-        MoveRange(archive, read, write, length, settings.plainBuffer.data(), kWorkBufferSize);
+        MoveRange(archive, read, write, length, settings.plainBuffer.data(), kMaxCodecBlock);
       }
       write += length;
     }

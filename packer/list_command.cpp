@@ -1,4 +1,6 @@
 // Command l (and v): the table of an archive's entries with sizes, dates and totals.
+#include "packer/list_command.h"
+
 #include <string>
 
 #include "archive/entry_walk.h"
@@ -6,16 +8,16 @@
 #include "archive/record_stream.h"
 #include "console/output.h"
 #include "console/progress.h"
+#include "console/size_text.h"
 #include "fs/codepage.h"
 #include "fs/long_names.h"
 #include "fs/path_parts.h"
 #include "fs/platform.h"
 #include "fs/text_format.h"
 #include "packer/archive_name.h"
-#include "packer/command_settings.h"
-#include "packer/commands.h"
 #include "packer/open_archive.h"
 #include "packer/show_comment.h"
+#include "select/command_settings.h"
 #include "select/entry_select.h"
 
 namespace zelt {

@@ -9,12 +9,13 @@
 #include "codecs/method.h"
 #include "console/output.h"
 #include "console/progress.h"
+#include "console/status_area.h"
 #include "fs/codepage.h"
 #include "fs/long_names.h"
+#include "fs/path_parts.h"
 #include "fs/platform.h"
 #include "packer/archive_files.h"
-#include "packer/command_settings.h"
-#include "fs/path_parts.h"
+#include "select/command_settings.h"
 #include "select/file_queue.h"
 
 namespace zelt {
@@ -80,7 +81,7 @@ void CopyWithProgress(File& source, File& destination, std::int64_t count, CopyM
   std::uint8_t* buffer = settings.plainBuffer.data();
   std::int64_t left = std::max<std::int64_t>(count, 0);
   while (left != 0) {
-    const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(left, kWorkBufferSize));
+    const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(left, kMaxCodecBlock));
     ReadBytes(source, buffer, chunk);
     WriteBytes(destination, buffer, chunk);
     progress.doneBytes += static_cast<std::int64_t>(chunk);
@@ -176,7 +177,7 @@ void PackComment() {
   if (IoResult() != 0) return;
   const std::int64_t size = FileSize(comment);
   // A UTF-8 text may shrink when converted, so a file up to four times the limit is read.
-  if (size > static_cast<std::int64_t>(4 * kWorkBufferSize)) {
+  if (size > static_cast<std::int64_t>(4 * kMaxComment)) {
     CloseStatusArea();
     WriteLine(Msg("Plik z komentarzem jest za duży"));
     ExitProgram(kExitError);
@@ -187,7 +188,7 @@ void PackComment() {
   IoResult();
   if (text.empty()) return;
   if (auto converted = Utf8ToCp852(text)) text = *converted;
-  if (text.size() > kWorkBufferSize) {
+  if (text.size() > kMaxComment) {
     CloseStatusArea();
     WriteLine(Msg("Plik z komentarzem jest za duży"));
     ExitProgram(kExitError);

@@ -10,8 +10,8 @@
 #include "fs/output_file.h"
 #include "fs/path_parts.h"
 #include "fs/text_format.h"
-#include "packer/command_settings.h"
 #include "packer/pack_file.h"
+#include "select/command_settings.h"
 
 namespace zelt {
 namespace {

@@ -6,6 +6,8 @@
 #include <unordered_map>
 
 #include "console/progress.h"
+#include "fs/directory_search.h"
+#include "fs/file.h"
 #include "fs/path_parts.h"
 
 namespace zelt {

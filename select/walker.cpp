@@ -6,21 +6,21 @@
 #include <set>
 #include <string>
 
+#include "archive/layout.h"
 #include "console/output.h"
 #include "fs/codepage.h"
+#include "fs/directory_search.h"
 #include "fs/file.h"
 #include "fs/host_path.h"
 #include "fs/long_names.h"
 #include "fs/path_parts.h"
-#include "packer/command_settings.h"
+#include "select/command_settings.h"
 #include "select/file_queue.h"
 #include "select/selection_list.h"
 
 namespace zelt {
 namespace {
 
-constexpr std::size_t kMaxStoredName = 255;
-constexpr std::int64_t kMaxFileSize = 0x7FFFFFFF;
 constexpr std::uint16_t kFilesOnly = kAttrHidden | kAttrSystem;
 constexpr std::uint16_t kWithDirectories = kAttrDirectory | kAttrHidden | kAttrSystem;
 
@@ -47,7 +47,7 @@ bool Refused(std::string_view prefix, const LongFindData& item, bool exclude) {
       item.nameAllowed &&
       StoredName(std::string(prefix) + item.longName).size() + (directory ? 1 : 0) <=
           kMaxStoredName;
-  const bool sizeOk = directory || item.size <= kMaxFileSize;
+  const bool sizeOk = directory || item.size < kMaxArchiveSize;
   if (nameOk && sizeOk) return false;
   // An exclusion removes; what could never be queued needs no line.
   if (exclude || !FirstReport(prefix, item)) return true;

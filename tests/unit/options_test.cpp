@@ -6,8 +6,8 @@
 
 #include "archive/layout.h"
 #include "fs/platform.h"
-#include "packer/command_settings.h"
 #include "packer/driver.h"
+#include "select/command_settings.h"
 
 namespace zelt {
 namespace {

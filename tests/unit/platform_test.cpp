@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <new>
 
+#include "console/console_start.h"
 #include "console/output.h"
 #include "fs/file.h"
 
@@ -58,6 +59,7 @@ TEST(Platform, MemoryExhaustionEndsWithCode203) {
   EXPECT_EXIT(
       {
         InitPlatform();
+        StartConsole();
         volatile std::size_t huge = std::size_t{1} << 60;
         char* p = new char[huge];
         p[0] = 1;

@@ -11,7 +11,7 @@
 #include "fs/codepage.h"
 #include "fs/host_path.h"
 #include "names_temp_tree.h"
-#include "packer/command_settings.h"
+#include "select/command_settings.h"
 #include "select/file_queue.h"
 
 namespace zelt {
