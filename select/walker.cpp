@@ -40,17 +40,6 @@ bool FirstReport(std::string_view prefix, const LongFindData& item) {
   return reported.insert(std::move(key)).second;
 }
 
-// The host's spelling, with control characters shown as '?' so the line stays one line and
-// cannot steer the terminal.
-std::string Printable(std::string_view host) {
-  std::string shown(host);
-  for (char& c : shown) {
-    const auto b = static_cast<std::uint8_t>(c);
-    if (b < 0x20 || b == 0x7F) c = '?';
-  }
-  return shown;
-}
-
 // Reports an item that cannot be queued; false when it can.
 bool Refused(std::string_view prefix, const LongFindData& item, bool exclude) {
   const bool directory = (item.attributes & kAttrDirectory) != 0;
@@ -67,7 +56,7 @@ bool Refused(std::string_view prefix, const LongFindData& item, bool exclude) {
     WriteName(item.longName);
     WriteLine(Msg(" <- Plik za duży!"));
   } else {
-    WriteRaw(Printable(item.hostName));
+    WriteHostName(item.hostName);
     if (directory) WriteName("\\");
     WriteLine(Msg(" <- Niedozwolona nazwa pliku!"));
   }
