@@ -7,7 +7,7 @@
 #include "fs/host_path.h"
 #include "fs/path_parts.h"
 #include "fs/platform.h"
-#include "packer/command_settings.h"
+#include "select/command_settings.h"
 #include "select/selection_list.h"
 
 namespace zelt {

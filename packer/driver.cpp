@@ -3,18 +3,27 @@
 #include <string_view>
 
 #include "archive/record_stream.h"
+#include "codecs/limits.h"
+#include "console/console_start.h"
+#include "console/cursor.h"
 #include "console/glyph_patch.h"
+#include "console/host_video_adapter.h"
 #include "console/keyboard.h"
 #include "console/output.h"
 #include "console/progress.h"
+#include "console/status_area.h"
+#include "console/terminal.h"
 #include "fs/codepage.h"
+#include "fs/command_tail.h"
 #include "fs/file.h"
+#include "fs/own_program.h"
 #include "fs/platform.h"
-#include "packer/command_settings.h"
-#include "packer/command_tail.h"
-#include "packer/commands.h"
+#include "packer/add_command.h"
+#include "packer/delete_command.h"
+#include "packer/extract_command.h"
+#include "packer/list_command.h"
 #include "packer/options.h"
-#include "packer/own_program.h"
+#include "select/command_settings.h"
 
 namespace zelt {
 namespace {
@@ -106,7 +115,7 @@ void ShowUsage(bool detailed) {
   }
   UsageLine("Sposób użycia:");
   WriteText("  ");
-  WriteText(OwnProgramName());
+  WriteName(OwnProgramName());
   UsageLine(carriesArchive
                 ? " komenda [paczka[.zel]|. [gdzie-rozpakować\\] [pliki]] [/opcje]"
                 : " komenda paczka[.zel] [gdzie-rozpakować\\] [pliki] [/opcje]");
@@ -172,18 +181,20 @@ char ReadCommandLine() {
 
 void Main(int argc, char** argv) {
   InitPlatform();
+  StartConsole();
   PatchPolishGlyphs(HostVideoAdapter());
   WriteLine();
   WriteLine(Msg("Paker plików  *  wersja 6.14"));
   WriteLine();
   AnswerHelpAndVersion(argc, argv);
-  if (!BuildCommandTail(argc, argv)) ExitProgram(kExitError);
+  const char* refused = nullptr;
+  if (!BuildCommandTail(argc, argv, &refused)) RefuseArgument(refused);
 
   const char command = ReadCommandLine();
   previousExitHandler = SetExitHandler(ExitCleanup);
   HideCursor();
-  settings.plainBuffer.assign(kWorkBufferSize, 0);
-  settings.packedBuffer.assign(kWorkBufferSize + kPackedSlack, 0);
+  settings.plainBuffer.assign(kMaxCodecBlock, 0);
+  settings.packedBuffer.assign(kMaxCodecBlock + kEncoderSlack, 0);
   DispatchCommand(command);
   ExitProgram(settings.fileErrors == 0 ? kExitOk : kExitError);
 }

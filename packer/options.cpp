@@ -6,13 +6,13 @@
 #include "archive/layout.h"
 #include "console/output.h"
 #include "fs/codepage.h"
+#include "fs/command_tail.h"
 #include "fs/file.h"
 #include "fs/host_path.h"
 #include "fs/path_parts.h"
 #include "fs/platform.h"
-#include "packer/command_settings.h"
-#include "packer/command_tail.h"
 #include "packer/driver.h"
+#include "select/command_settings.h"
 #include "select/selection_list.h"
 
 namespace zelt {

@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "archive/layout.h"
+#include "fs/command_tail.h"
 #include "fs/platform.h"
-#include "packer/command_settings.h"
 #include "packer/driver.h"
+#include "select/command_settings.h"
 
 namespace zelt {
 namespace {
