@@ -58,13 +58,13 @@ bool DecodeDataBlocks(File& archive, File& output, std::uint32_t size, std::int6
       lastFull = descriptor;
     }
     const std::uint16_t n = ReadU16(archive);
-    if (n == 0 || n > remaining || n > kMaxBlockLength) return false;
+    if (n == 0 || n > remaining || n > kMaxCodecBlock) return false;
     if (descriptor.empty()) {
       if (FilePosition(archive) + n > bodyEnd) return false;
       ReadBytes(archive, plain, n);
     } else {
       const std::uint16_t p = ReadU16(archive);
-      if (p > kMaxBlockLength || FilePosition(archive) + p > bodyEnd) return false;
+      if (p > kMaxCodecBlock || FilePosition(archive) + p > bodyEnd) return false;
       ReadBytes(archive, packed, p);
       if (DecodeBlock(descriptor, packed, p, plain, n) != DecodeResult::kOk) return false;
     }

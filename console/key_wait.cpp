@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include "console/clock.h"
 #include "console/keyboard.h"
 #include "console/output.h"
 #include "fs/platform.h"

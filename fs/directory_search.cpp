@@ -1,6 +1,8 @@
 // Directory search on POSIX: the whole directory is read at find-first, filtered by the mask and
 // sorted by the bytes of the host names, so the same tree always gives the same archive. The
 // results wait in a table of open searches; the handle is the table index plus one.
+#include "fs/directory_search.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -5,10 +5,8 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
-#include "console/output.h"
 #include "fs/codepage.h"
 #include "fs/host_path.h"
 
@@ -22,12 +20,6 @@ bool exiting = false;
 
 extern "C" void NoteBreak(int) { breakRequested = 1; }
 
-void OutOfMemory() {
-  std::set_new_handler(nullptr);
-  WriteLine(Msg("Za mało pamięci"));
-  ExitProgram(kExitOutOfMemory);
-}
-
 }  // namespace
 
 void InitPlatform() {
@@ -36,24 +28,22 @@ void InitPlatform() {
   sigemptyset(&action.sa_mask);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
-  std::set_new_handler(OutOfMemory);
 }
 
-bool BuildCommandTail(int argc, char** argv) {
+bool BuildCommandTail(int argc, char** argv, const char** refused) {
   commandTail.clear();
   for (int i = 1; i < argc; ++i) {
     auto word = Utf8ToCp852(argv[i]);
     if (!word) {
-      // The argument is shown as typed, whatever its bytes.
-      WriteRaw(Cp852ToUtf8(Msg("Niedozwolona nazwa: ")));
-      WriteRaw(argv[i]);
-      WriteRaw("\n");
-      FlushOutput();
+      if (refused != nullptr) *refused = argv[i];
       return false;
     }
     if (i > 1) commandTail += ' ';
-    for (char& c : *word)
+    for (char& c : *word) {
       if (c == '/') c = '\\';
+      if (c == ' ') c = kSpaceInWord;
+      if (c == '\t') c = kTabInWord;
+    }
     commandTail += *word;
   }
   commandTail += '\r';
@@ -89,7 +79,6 @@ void ExitProgram(int code) {
       if (exitHandler == handler) exitHandler = nullptr;
     }
   }
-  FlushOutput();
   std::_Exit(code);
 }
 

@@ -10,24 +10,39 @@ namespace zelt {
 constexpr char kSwitchChar = '-';
 constexpr char kShownSeparator = '/';
 
-// Installs the break and out-of-memory handling and ignores SIGPIPE (a closed standard output is
-// seen as a failed write instead). Call once, first thing.
+// A blank inside one argument travels through the tail as a character that no stored name can
+// hold (a control character), so that the scanner, which splits the tail at blanks, keeps the
+// argument one word. `WordText` turns it back where a word becomes a name or a mask.
+constexpr char kSpaceInWord = '\x1f';
+constexpr char kTabInWord = '\x1e';
+
+inline std::string WordText(std::string word) {
+  for (char& c : word) {
+    if (c == kSpaceInWord) c = ' ';
+    if (c == kTabInWord) c = '\t';
+  }
+  return word;
+}
+
+// Installs the break handling and ignores SIGPIPE (a closed standard output is seen as a failed
+// write instead). Call once, first thing.
 void InitPlatform();
 
-// Rebuilds the command tail from the arguments. Returns false, after printing
-// "Niedozwolona nazwa: " and the argument as typed, when an argument cannot be written in code
-// page 852; the caller then ends with exit code 1.
-bool BuildCommandTail(int argc, char** argv);
+// Rebuilds the command tail from the arguments. Returns false when an argument cannot be written
+// in code page 852, and points `refused` (when given) at that argument as typed.
+bool BuildCommandTail(int argc, char** argv, const char** refused = nullptr);
 
 // The command tail rebuilt from the arguments: code page 852, joined by single blanks, every
-// '/' turned into '\', ended by a carriage return.
+// '/' turned into '\' and every blank inside an argument into its stand-in, ended by a carriage
+// return.
 const std::string& CommandTail();
 
 // The running program's own file, in system form.
 std::string OwnProgramPath();
 
-// The exit chain. `ExitProgram` runs the installed handler (which is expected to reinstate and
-// call the one before it), flushes the console and ends the process with the code.
+// The exit chain. `ExitProgram` runs the installed handler (which is expected to reinstate the
+// one before it), then the one it reinstated, until the chain is empty, and ends the process
+// with the code. The console's handler, installed first, runs last and sends what is buffered.
 using ExitHandler = void (*)();
 ExitHandler SetExitHandler(ExitHandler handler);  // returns the one it replaces
 ExitHandler CurrentExitHandler();

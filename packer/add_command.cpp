@@ -1,5 +1,7 @@
 // Command a: creates an archive or updates one, always through a new copy that replaces the old
 // archive only when it is complete.
+#include "packer/add_command.h"
+
 #include <string>
 
 #include "archive/entry_walk.h"
@@ -7,13 +9,13 @@
 #include "archive/record_stream.h"
 #include "console/output.h"
 #include "console/progress.h"
+#include "console/status_area.h"
 #include "fs/codepage.h"
 #include "fs/long_names.h"
 #include "packer/archive_files.h"
 #include "packer/archive_name.h"
-#include "packer/command_settings.h"
-#include "packer/commands.h"
 #include "packer/pack_file.h"
+#include "select/command_settings.h"
 #include "select/file_queue.h"
 #include "select/selection_list.h"
 
@@ -91,7 +93,7 @@ void AddCommand() {
   WriteNewTrailer(start);
   CloseStatusArea();
   WriteLine();
-  ShowSizesLine(progress.totalBytes, "->", static_cast<std::int32_t>(FileSize(newArchive)), false, 0);
+  ShowSizesLine(progress.totalBytes, "->", FileSize(newArchive), false, 0);
   FinishNewArchive(start != 0);
 }
 

@@ -4,12 +4,13 @@
 #include "archive/record_stream.h"
 #include "console/output.h"
 #include "console/progress.h"
+#include "console/status_area.h"
 #include "fs/codepage.h"
 #include "fs/long_names.h"
 #include "fs/path_parts.h"
 #include "fs/platform.h"
 #include "fs/replace_file.h"
-#include "packer/command_settings.h"
+#include "select/command_settings.h"
 
 namespace zelt {
 
@@ -42,8 +43,8 @@ void CopyEntryToNewArchive(const EntryHeader& entry) {
   WriteCountedString(newArchive, entry.name);
   WriteU32(newArchive, entry.bodyLength);
   SeekFile(oldArchive, entry.bodyOffset);
-  CopyBytes(oldArchive, newArchive, static_cast<std::int32_t>(entry.bodyLength),
-            settings.plainBuffer.data(), kWorkBufferSize);
+  CopyBytes(oldArchive, newArchive, entry.bodyLength, settings.plainBuffer.data(),
+            kMaxCodecBlock);
   GuardArchiveSize();
 }
 
@@ -79,20 +80,20 @@ void SetUpNewArchive(const std::string& label, std::int32_t& start) {
     LocateArchive(stub, start);
     GuardSize(std::int64_t{start} + 5 + static_cast<std::int64_t>(label.size()));
     SeekFile(stub, 0);
-    CopyBytes(stub, newArchive, start, buffer, kWorkBufferSize);
+    CopyBytes(stub, newArchive, start, buffer, kMaxCodecBlock);
     CloseFile(stub);
     IoResult();
   } else if (start != 0) {
     GuardSize(std::int64_t{start} + 5 + static_cast<std::int64_t>(label.size()));
     const std::int64_t resume = FilePosition(oldArchive);
     SeekFile(oldArchive, 0);
-    CopyBytes(oldArchive, newArchive, start, buffer, kWorkBufferSize);
+    CopyBytes(oldArchive, newArchive, start, buffer, kMaxCodecBlock);
     SeekFile(oldArchive, resume);
   }
   GuardArchiveSize();
   WriteBytes(newArchive, kMagic.data(), kMagic.size());
   WriteCountedString(newArchive, label);
-  progress.dataStart = static_cast<std::int32_t>(FilePosition(newArchive));
+  progress.dataStart = FilePosition(newArchive);
 }
 
 void WriteNewTrailer(std::int32_t start) {

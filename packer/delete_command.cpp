@@ -1,5 +1,7 @@
 // Command d: deletes a whole archive, or removes the selected entries from it through a new copy
 // or, with -n, by compacting the archive file in place.
+#include "packer/delete_command.h"
+
 #include <string>
 
 #include "archive/entry_walk.h"
@@ -7,14 +9,14 @@
 #include "archive/record_stream.h"
 #include "console/output.h"
 #include "console/progress.h"
+#include "console/status_area.h"
 #include "fs/codepage.h"
 #include "fs/platform.h"
 #include "fs/text_format.h"
 #include "packer/archive_files.h"
 #include "packer/archive_name.h"
-#include "packer/command_settings.h"
-#include "packer/commands.h"
 #include "packer/open_archive.h"
+#include "select/command_settings.h"
 #include "select/entry_select.h"
 
 namespace zelt {
@@ -58,8 +60,8 @@ void DeleteWholeArchive(File& archive, std::int32_t start) {
 
 bool Selected(const std::string& name) { return EntrySelected(UpperCopy(name)); }
 
-void CompactInPlace(File& archive, std::int32_t start, std::int32_t entriesStart,
-                    std::int32_t entriesSize) {
+void CompactInPlace(File& archive, std::int32_t start, std::int64_t entriesStart,
+                    std::int64_t entriesSize) {
   const std::int64_t trailer = FileSize(archive) - static_cast<std::int64_t>(kTrailerSize);
   std::int64_t read = entriesStart, write = entriesStart;
   std::string name;
@@ -88,13 +90,12 @@ void CompactInPlace(File& archive, std::int32_t start, std::int32_t entriesStart
         WriteCountedString(archive, name);
         WriteU32(archive, length);
         write += header;
-        MoveRange(archive, static_cast<std::int32_t>(read), static_cast<std::int32_t>(write),
-                  static_cast<std::int32_t>(length), settings.plainBuffer.data(), kWorkBufferSize);
+        MoveRange(archive, read, write, length, settings.plainBuffer.data(), kMaxCodecBlock);
       }
       write += length;
     }
     read += length;
-    ShowRemaining(entriesSize - static_cast<std::int32_t>(read - entriesStart));
+    ShowRemaining(entriesSize - (read - entriesStart));
   }
   SeekFile(archive, write);
   WriteTrailer(archive, start);
@@ -104,7 +105,7 @@ void CompactInPlace(File& archive, std::int32_t start, std::int32_t entriesStart
 }
 
 void CopyWithoutSelected(File& archive, const std::string& label, std::int32_t start,
-                         std::int32_t entriesStart, std::int32_t entriesSize) {
+                         std::int64_t entriesStart, std::int64_t entriesSize) {
   SetUpNewArchive(label, start);
   EntryWalk walk = BeginEntryWalk(archive);
   EntryHeader entry;
@@ -120,7 +121,7 @@ void CopyWithoutSelected(File& archive, const std::string& label, std::int32_t s
       CopyEntryToNewArchive(entry);
     }
     SkipToNextEntry(walk, entry);
-    ShowRemaining(entriesSize - static_cast<std::int32_t>(FilePosition(archive) - entriesStart));
+    ShowRemaining(entriesSize - (FilePosition(archive) - entriesStart));
   }
   CloseFile(archive);
   IoResult();
@@ -151,8 +152,8 @@ void DeleteCommand() {
     WriteLine();
     std::string label;
     ReadCountedString(archive, label);
-    progress.dataStart = static_cast<std::int32_t>(FilePosition(archive));
-    progress.dataSize = static_cast<std::int32_t>(FileSize(archive) - progress.dataStart - 8);
+    progress.dataStart = FilePosition(archive);
+    progress.dataSize = FileSize(archive) - progress.dataStart - 8;
     if (settings.inPlace) {
       CompactInPlace(archive, start, progress.dataStart, progress.dataSize);
     } else {

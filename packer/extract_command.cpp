@@ -1,5 +1,7 @@
 // Commands e and x: restore the selected entries of an archive, without or with their stored
 // paths, below a destination.
+#include "packer/extract_command.h"
+
 #include <string>
 
 #include "archive/entry_walk.h"
@@ -7,15 +9,15 @@
 #include "archive/record_stream.h"
 #include "console/output.h"
 #include "console/progress.h"
+#include "console/status_area.h"
 #include "fs/codepage.h"
 #include "fs/long_names.h"
 #include "fs/text_format.h"
 #include "packer/archive_name.h"
-#include "packer/command_settings.h"
-#include "packer/commands.h"
 #include "packer/open_archive.h"
 #include "packer/show_comment.h"
 #include "packer/unpack_entry.h"
+#include "select/command_settings.h"
 #include "select/entry_select.h"
 #include "select/selection_list.h"
 
@@ -56,8 +58,8 @@ void ExtractCommand(char mode) {
   std::string label;
   ReadCountedString(archive, label);
   if (!label.empty()) WriteLine(label);
-  progress.dataStart = static_cast<std::int32_t>(FilePosition(archive));
-  progress.dataSize = static_cast<std::int32_t>(FileSize(archive) - progress.dataStart - 8);
+  progress.dataStart = FilePosition(archive);
+  progress.dataSize = FileSize(archive) - progress.dataStart - 8;
   WriteLine();
   if (settings.selection.empty() && settings.commentFile == kNoCommentFile)
     settings.selection.assign(1, ' ');
@@ -70,7 +72,7 @@ void ExtractCommand(char mode) {
       if (EntrySelected(UpperCopy(entry.name))) {
         UnpackEntry(archive, destination, entry.name, mode, entry.next);
       } else {
-        ShowUnpackProgress(static_cast<std::int32_t>(entry.next));
+        ShowUnpackProgress(entry.next);
       }
     } else if (type == kTypeComment) {
       ShowComment(archive);

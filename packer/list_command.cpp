@@ -1,20 +1,23 @@
 // Command l (and v): the table of an archive's entries with sizes, dates and totals.
+#include "packer/list_command.h"
+
 #include <string>
 
 #include "archive/entry_walk.h"
 #include "archive/layout.h"
 #include "archive/record_stream.h"
 #include "console/output.h"
+#include "console/progress.h"
+#include "console/size_text.h"
 #include "fs/codepage.h"
 #include "fs/long_names.h"
 #include "fs/path_parts.h"
 #include "fs/platform.h"
 #include "fs/text_format.h"
 #include "packer/archive_name.h"
-#include "packer/command_settings.h"
-#include "packer/commands.h"
 #include "packer/open_archive.h"
 #include "packer/show_comment.h"
+#include "select/command_settings.h"
 #include "select/entry_select.h"
 
 namespace zelt {
@@ -34,8 +37,6 @@ std::string RightAligned(const std::string& text, std::size_t width) {
 }
 
 std::string Number(std::int64_t value) { return std::to_string(value); }
-
-std::int64_t KiloBytes64(std::int64_t bytes) { return (bytes + 1023) >> 10; }
 
 void PrintHeading(ListState& state) {
   if (!state.headingPending) return;
@@ -121,7 +122,7 @@ void ListCommand() {
 
   if (settings.selection.empty()) settings.selection.assign(1, ' ');
   ListState state;
-  std::uint16_t fileCount = 0;
+  std::uint64_t fileCount = 0;
   EntryWalk walk = BeginEntryWalk(archive);
   EntryHeader entry;
   while (NextEntry(walk, entry)) {
@@ -135,11 +136,11 @@ void ListCommand() {
   } else {
     WriteLine(FillString(kSingleRule, 10));
     WriteLine(RightAligned(Number(state.listedTotal), 10) + " = " +
-              Number(KiloBytes64(state.listedTotal)) + " kB        " + Number(fileCount) +
+              std::to_string(KiloBytes(state.listedTotal)) + " kB        " + std::to_string(fileCount) +
               " plik" + std::string(PolishPlural(fileCount, "  ", "i ", Msg("ów"))));
   }
   const std::int64_t archiveSize = FileSize(archive);
-  WriteLine(RightAligned(Number(archiveSize), 10) + " = " + Number(KiloBytes64(archiveSize)) +
+  WriteLine(RightAligned(Number(archiveSize), 10) + " = " + std::to_string(KiloBytes(archiveSize)) +
             " kB");
   CloseFile(archive);
   IoResult();

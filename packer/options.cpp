@@ -6,11 +6,11 @@
 #include "archive/layout.h"
 #include "console/output.h"
 #include "fs/codepage.h"
+#include "fs/command_tail.h"
 #include "fs/path_parts.h"
 #include "fs/platform.h"
-#include "packer/command_settings.h"
-#include "packer/command_tail.h"
 #include "packer/driver.h"
+#include "select/command_settings.h"
 #include "select/selection_list.h"
 
 namespace zelt {
@@ -20,7 +20,7 @@ namespace {
 [[noreturn]] void BadOption(const std::string& typed) {
   WriteText(Msg("Zły parametr: "));
   WriteRaw(std::string(1, kSwitchChar));
-  WriteName(typed);
+  WriteName(WordText(typed));
   WriteLine();
   ExitProgram(kExitError);
 }
@@ -66,7 +66,7 @@ void ParseStub() {
   if (CurrentChar() == kSwitchChar) {
     settings.stubFile.clear();
   } else {
-    settings.stubFile = NextWord();
+    settings.stubFile = WordText(NextWord());
   }
   if (settings.stubFile.empty()) {
     settings.stubFile = OwnProgramPath();
@@ -101,7 +101,7 @@ void ParseOption() {
       settings.processAll = true;
       break;
     case 'Z':
-      settings.commentFile = NextWord();
+      settings.commentFile = WordText(NextWord());
       break;
     case 'S':
       ParseStub();

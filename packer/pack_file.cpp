@@ -9,12 +9,13 @@
 #include "codecs/method.h"
 #include "console/output.h"
 #include "console/progress.h"
+#include "console/status_area.h"
 #include "fs/codepage.h"
 #include "fs/long_names.h"
+#include "fs/path_parts.h"
 #include "fs/platform.h"
 #include "packer/archive_files.h"
-#include "packer/command_settings.h"
-#include "fs/path_parts.h"
+#include "select/command_settings.h"
 #include "select/file_queue.h"
 
 namespace zelt {
@@ -69,28 +70,28 @@ void PackBlocks(File& data, std::uint32_t size) {
     }
     GuardArchiveSize();
     progress.doneBytes += n;
-    ShowPackProgress(static_cast<std::int32_t>(FilePosition(newArchive)));
+    ShowPackProgress(FilePosition(newArchive));
     remaining -= n;
   }
 }
 
 }  // namespace
 
-void CopyWithProgress(File& source, File& destination, std::int32_t count, CopyMode mode) {
+void CopyWithProgress(File& source, File& destination, std::int64_t count, CopyMode mode) {
   std::uint8_t* buffer = settings.plainBuffer.data();
-  auto left = static_cast<std::uint32_t>(count);
+  std::int64_t left = std::max<std::int64_t>(count, 0);
   while (left != 0) {
-    const std::uint32_t chunk = std::min<std::uint32_t>(left, kWorkBufferSize);
+    const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(left, kMaxCodecBlock));
     ReadBytes(source, buffer, chunk);
     WriteBytes(destination, buffer, chunk);
-    progress.doneBytes += static_cast<std::int32_t>(chunk);
+    progress.doneBytes += static_cast<std::int64_t>(chunk);
     if (mode == CopyMode::kPacking) {
       GuardArchiveSize();
-      ShowPackProgress(static_cast<std::int32_t>(FilePosition(destination)));
+      ShowPackProgress(FilePosition(destination));
     } else {
-      ShowUnpackProgress(static_cast<std::int32_t>(FilePosition(source)));
+      ShowUnpackProgress(FilePosition(source));
     }
-    left -= chunk;
+    left -= static_cast<std::int64_t>(chunk);
   }
 }
 
@@ -99,7 +100,7 @@ int PackCurrentFile(PackMode mode) {
   const bool directory = IsDirectoryName(node.name);
   if (mode == PackMode::kUpdate && !settings.processAll) {
     if (directory || OldEntryIsCurrent(node)) {
-      if (!directory) progress.doneBytes += static_cast<std::int32_t>(node.size);
+      if (!directory) progress.doneBytes += node.size;
       RemoveCurrent();
       return 1;
     }
@@ -114,11 +115,11 @@ int PackCurrentFile(PackMode mode) {
     if (IoResult() != 0) {
       WriteLine(Msg(" <- Błąd otwarcia pliku!"));
       if (mode == PackMode::kUpdate) {
-        progress.doneBytes += static_cast<std::int32_t>(node.size);
+        progress.doneBytes += node.size;
       } else {
-        progress.totalBytes -= static_cast<std::int32_t>(node.size);
+        progress.totalBytes -= node.size;
       }
-      ShowPackProgress(static_cast<std::int32_t>(FilePosition(newArchive)));
+      ShowPackProgress(FilePosition(newArchive));
       RemoveCurrent();
       ++settings.fileErrors;
       return 1;
@@ -127,12 +128,12 @@ int PackCurrentFile(PackMode mode) {
     const std::int64_t size = FileSize(data);
     if (size >= kMaxArchiveSize) {
       WriteLine(Msg(" <- Plik za duży!"));
-      progress.totalBytes -= static_cast<std::int32_t>(node.size);
+      progress.totalBytes -= node.size;
       RemoveCurrent();
       ++settings.fileErrors;
       return 1;
     }
-    progress.totalBytes += static_cast<std::int32_t>(size - node.size);
+    progress.totalBytes += size - std::int64_t{node.size};
     node.size = static_cast<std::uint32_t>(size);
   }
 
@@ -149,7 +150,7 @@ int PackCurrentFile(PackMode mode) {
     WriteField(kTagTime, node.dateTime, 4);
     if (settings.method.empty() || node.size == 0) {
       WriteCountedString(newArchive, "");
-      CopyWithProgress(data, newArchive, static_cast<std::int32_t>(node.size), CopyMode::kPacking);
+      CopyWithProgress(data, newArchive, node.size, CopyMode::kPacking);
     } else {
       WriteField(kTagComp, 0, 1);
       WriteField(kTagBlock, settings.blockSize, 2);
@@ -176,7 +177,7 @@ void PackComment() {
   if (IoResult() != 0) return;
   const std::int64_t size = FileSize(comment);
   // A UTF-8 text may shrink when converted, so a file up to four times the limit is read.
-  if (size > static_cast<std::int64_t>(4 * kWorkBufferSize)) {
+  if (size > static_cast<std::int64_t>(4 * kMaxComment)) {
     CloseStatusArea();
     WriteLine(Msg("Plik z komentarzem jest za duży"));
     ExitProgram(kExitError);
@@ -187,7 +188,7 @@ void PackComment() {
   IoResult();
   if (text.empty()) return;
   if (auto converted = Utf8ToCp852(text)) text = *converted;
-  if (text.size() > kWorkBufferSize) {
+  if (text.size() > kMaxComment) {
     CloseStatusArea();
     WriteLine(Msg("Plik z komentarzem jest za duży"));
     ExitProgram(kExitError);

@@ -19,6 +19,6 @@ void PackComment();
 enum class CopyMode { kPacking, kUnpacking };
 // Copies count bytes in chunks of the work buffer, adding each to doneBytes and redrawing the
 // progress line.
-void CopyWithProgress(File& source, File& destination, std::int32_t count, CopyMode mode);
+void CopyWithProgress(File& source, File& destination, std::int64_t count, CopyMode mode);
 
 }  // namespace zelt

@@ -9,7 +9,7 @@
 #include "console/output.h"
 #include "fs/codepage.h"
 #include "fs/long_names.h"
-#include "packer/command_settings.h"
+#include "select/command_settings.h"
 
 namespace zelt {
 

@@ -10,8 +10,8 @@
 #include "fs/output_file.h"
 #include "fs/path_parts.h"
 #include "fs/text_format.h"
-#include "packer/command_settings.h"
 #include "packer/pack_file.h"
+#include "select/command_settings.h"
 
 namespace zelt {
 namespace {
@@ -19,7 +19,7 @@ namespace {
 // Each block restored counts on the progress line.
 void CountBlock(File& archive, std::uint16_t n) {
   progress.doneBytes += n;
-  ShowUnpackProgress(static_cast<std::int32_t>(FilePosition(archive)));
+  ShowUnpackProgress(FilePosition(archive));
 }
 
 void EndLineWith(const char* message) {
@@ -28,8 +28,8 @@ void EndLineWith(const char* message) {
 }
 
 void CountAsDone(std::uint32_t size, File& archive) {
-  if (size != kNoSize) progress.doneBytes += static_cast<std::int32_t>(size);
-  ShowUnpackProgress(static_cast<std::int32_t>(FilePosition(archive)));
+  if (size != kNoSize) progress.doneBytes += size;
+  ShowUnpackProgress(FilePosition(archive));
 }
 
 }  // namespace
@@ -101,8 +101,7 @@ void UnpackEntry(File& archive, const std::string& destination, const std::strin
     if (FilePosition(archive) + std::int64_t{fields.size} > bodyEnd) {
       intact = false;
     } else {
-      CopyWithProgress(archive, output, static_cast<std::int32_t>(fields.size),
-                       CopyMode::kUnpacking);
+      CopyWithProgress(archive, output, fields.size, CopyMode::kUnpacking);
     }
   } else if (fields.comp == std::string(1, '\0')) {
     intact = DecodeDataBlocks(archive, output, fields.size, bodyEnd, settings.plainBuffer.data(),

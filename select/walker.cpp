@@ -6,21 +6,21 @@
 #include <set>
 #include <string>
 
+#include "archive/layout.h"
 #include "console/output.h"
 #include "fs/codepage.h"
+#include "fs/directory_search.h"
 #include "fs/file.h"
 #include "fs/host_path.h"
 #include "fs/long_names.h"
 #include "fs/path_parts.h"
-#include "packer/command_settings.h"
+#include "select/command_settings.h"
 #include "select/file_queue.h"
 #include "select/selection_list.h"
 
 namespace zelt {
 namespace {
 
-constexpr std::size_t kMaxStoredName = 255;
-constexpr std::int64_t kMaxFileSize = 0x7FFFFFFF;
 constexpr std::uint16_t kFilesOnly = kAttrHidden | kAttrSystem;
 constexpr std::uint16_t kWithDirectories = kAttrDirectory | kAttrHidden | kAttrSystem;
 
@@ -40,17 +40,6 @@ bool FirstReport(std::string_view prefix, const LongFindData& item) {
   return reported.insert(std::move(key)).second;
 }
 
-// The host's spelling, with control characters shown as '?' so the line stays one line and
-// cannot steer the terminal.
-std::string Printable(std::string_view host) {
-  std::string shown(host);
-  for (char& c : shown) {
-    const auto b = static_cast<std::uint8_t>(c);
-    if (b < 0x20 || b == 0x7F) c = '?';
-  }
-  return shown;
-}
-
 // Reports an item that cannot be queued; false when it can.
 bool Refused(std::string_view prefix, const LongFindData& item, bool exclude) {
   const bool directory = (item.attributes & kAttrDirectory) != 0;
@@ -58,7 +47,7 @@ bool Refused(std::string_view prefix, const LongFindData& item, bool exclude) {
       item.nameAllowed &&
       StoredName(std::string(prefix) + item.longName).size() + (directory ? 1 : 0) <=
           kMaxStoredName;
-  const bool sizeOk = directory || item.size <= kMaxFileSize;
+  const bool sizeOk = directory || item.size < kMaxArchiveSize;
   if (nameOk && sizeOk) return false;
   // An exclusion removes; what could never be queued needs no line.
   if (exclude || !FirstReport(prefix, item)) return true;
@@ -67,7 +56,7 @@ bool Refused(std::string_view prefix, const LongFindData& item, bool exclude) {
     WriteName(item.longName);
     WriteLine(Msg(" <- Plik za duży!"));
   } else {
-    WriteRaw(Printable(item.hostName));
+    WriteHostName(item.hostName);
     if (directory) WriteName("\\");
     WriteLine(Msg(" <- Niedozwolona nazwa pliku!"));
   }

@@ -17,8 +17,8 @@ namespace zelt::sfx {
 
 int ExtractOwnArchive() {
   WorkAreas areas;
-  areas.plain.resize(kWorkAreaSize);
-  areas.packed.resize(kWorkAreaSize);
+  areas.plain.resize(kMaxCodecBlock);
+  areas.packed.resize(kMaxCodecBlock);
 
   File archive;
   BindFile(archive, OwnProgramPath());

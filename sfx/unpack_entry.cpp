@@ -90,7 +90,7 @@ bool UnpackEntry(File& archive, const std::string& storedName, std::int64_t body
     if (FilePosition(archive) + std::int64_t{fields.size} > bodyEnd) {
       intact = false;
     } else {
-      CopyBytes(archive, output, static_cast<std::int32_t>(fields.size), areas.plain.data(),
+      CopyBytes(archive, output, fields.size, areas.plain.data(),
                 static_cast<std::uint16_t>(areas.plain.size()));
     }
   } else if (fields.comp == std::string(1, '\0')) {

@@ -6,9 +6,7 @@
 
 namespace zelt::sfx {
 
-// Each area holds one block at most, or one chunk of stored data.
-constexpr std::size_t kWorkAreaSize = 32768;
-
+// Each area holds one block at most (kMaxCodecBlock bytes), or one chunk of stored data.
 struct WorkAreas {
   std::vector<std::uint8_t> plain;   // stored data and decoded blocks
   std::vector<std::uint8_t> packed;  // a block's packed bytes

@@ -13,7 +13,7 @@
 
 #include "console/output.h"
 #include "console/progress.h"
-#include "packer/command_settings.h"
+#include "select/command_settings.h"
 #include "select/file_queue.h"
 
 namespace zelt::test_support {

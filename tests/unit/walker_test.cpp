@@ -11,7 +11,7 @@
 #include "fs/codepage.h"
 #include "fs/host_path.h"
 #include "names_temp_tree.h"
-#include "packer/command_settings.h"
+#include "select/command_settings.h"
 #include "select/file_queue.h"
 
 namespace zelt {
@@ -130,7 +130,7 @@ TEST_F(Walker, NamesThatCannotBeStoredAreReportedOnceAndLeftOut) {
   EXPECT_EQ(shown,
             "sub/line?break <- Niedozwolona nazwa pliku!\n"
             "sub/日本.txt <- Niedozwolona nazwa pliku!\n"
-            "only/\xff\xfe <- Niedozwolona nazwa pliku!\n"
+            "only/?? <- Niedozwolona nazwa pliku!\n"  // bytes that are no UTF-8
             "日本/ <- Niedozwolona nazwa pliku!\n");
   EXPECT_EQ(settings.fileErrors, 4);
   EXPECT_EQ(progress.totalBytes, 3);

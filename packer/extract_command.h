@@ -1,11 +1,8 @@
-// The archive commands the driver dispatches to.
+// Commands e and x: restore the selected entries of an archive.
 #pragma once
 
 namespace zelt {
 
-void AddCommand();
-void DeleteCommand();
 void ExtractCommand(char mode);  // 'E' drops stored paths, 'X' recreates them
-void ListCommand();
 
 }  // namespace zelt

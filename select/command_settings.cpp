@@ -1,4 +1,4 @@
-#include "packer/command_settings.h"
+#include "select/command_settings.h"
 
 #include "archive/layout.h"
 

@@ -1,4 +1,4 @@
-#include "packer/command_tail.h"
+#include "fs/command_tail.h"
 
 #include "fs/platform.h"
 

@@ -6,11 +6,6 @@
 
 namespace zelt {
 
-// Size of each of the two work buffers; limits a block and the comment text.
-constexpr std::size_t kWorkBufferSize = 32768;
-// Room the encoders may use past the block's own length before they give up on it.
-constexpr std::size_t kPackedSlack = 64;
-
 // `commentFile` when no /z was given: the one-character text made of the code 0.
 inline const std::string kNoCommentFile(1, '\0');
 
@@ -23,8 +18,8 @@ struct CommandSettings {
   bool inPlace = false;         // /n
   bool noLongNames = false;     // /l
   std::string selection;        // SelectionList: words, each followed by one blank
-  std::vector<std::uint8_t> plainBuffer;
-  std::vector<std::uint8_t> packedBuffer;
+  std::vector<std::uint8_t> plainBuffer;   // kMaxCodecBlock bytes
+  std::vector<std::uint8_t> packedBuffer;  // kMaxCodecBlock + kEncoderSlack bytes
   std::string archiveName;
   std::string archivePath;
   std::string tempPath;         // the add and delete commands' temporary archive

@@ -1,4 +1,4 @@
-#include "packer/own_program.h"
+#include "fs/own_program.h"
 
 #include "fs/path_parts.h"
 #include "fs/platform.h"
