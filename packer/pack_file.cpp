@@ -46,15 +46,18 @@ void WriteField(std::string_view tag, std::uint32_t value, std::uint8_t length) 
   WriteFieldValue(newArchive, bytes, length);
 }
 
-void PackBlocks(File& data, std::uint32_t size) {
+// Returns how many bytes the file delivered; a file that shrank leaves zeros in the blocks.
+std::int64_t PackBlocks(File& data, std::uint32_t size) {
   const std::string& descriptor = settings.method;
   std::uint8_t* plain = settings.plainBuffer.data();
   std::uint8_t* packed = settings.packedBuffer.data();
   bool descriptorWritten = false;
   std::uint32_t remaining = size;
+  std::int64_t delivered = 0;
   while (remaining != 0) {
     const auto n = static_cast<std::uint16_t>(std::min<std::uint32_t>(remaining, settings.blockSize));
     const std::size_t got = ReadBytes(data, plain, n);
+    delivered += static_cast<std::int64_t>(got);
     std::fill(plain + got, plain + n, std::uint8_t{0});  // a file that shrank under us
     const std::uint16_t p = EncodeBlock(descriptor, plain, packed, n);
     if (descriptor.size() + p + 2 < n) {
@@ -73,16 +76,21 @@ void PackBlocks(File& data, std::uint32_t size) {
     ShowPackProgress(FilePosition(newArchive));
     remaining -= n;
   }
+  return delivered;
 }
 
 }  // namespace
 
-void CopyWithProgress(File& source, File& destination, std::int64_t count, CopyMode mode) {
+std::int64_t CopyWithProgress(File& source, File& destination, std::int64_t count,
+                              CopyMode mode) {
   std::uint8_t* buffer = settings.plainBuffer.data();
   std::int64_t left = std::max<std::int64_t>(count, 0);
+  std::int64_t delivered = 0;
   while (left != 0) {
     const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(left, kMaxCodecBlock));
-    ReadBytes(source, buffer, chunk);
+    const std::size_t got = ReadBytes(source, buffer, chunk);
+    delivered += static_cast<std::int64_t>(got);
+    std::fill(buffer + got, buffer + chunk, std::uint8_t{0});  // never the last chunk's bytes
     WriteBytes(destination, buffer, chunk);
     progress.doneBytes += static_cast<std::int64_t>(chunk);
     if (mode == CopyMode::kPacking) {
@@ -93,6 +101,7 @@ void CopyWithProgress(File& source, File& destination, std::int64_t count, CopyM
     }
     left -= static_cast<std::int64_t>(chunk);
   }
+  return delivered;
 }
 
 int PackCurrentFile(PackMode mode) {
@@ -107,6 +116,8 @@ int PackCurrentFile(PackMode mode) {
   }
 
   File data;
+  FileStamp opened;  // the file as it was when packing began
+  bool changed = false;
   if (!directory) AssignExisting(data, node.name);
   const std::string stored = StoredName(node.name);
   WriteName(stored);
@@ -125,7 +136,8 @@ int PackCurrentFile(PackMode mode) {
       return 1;
     }
     // The file may have changed since it was found; store what it holds now.
-    const std::int64_t size = FileSize(data);
+    opened = GetFileStamp(data);
+    const std::int64_t size = opened.size;
     if (size >= kMaxArchiveSize) {
       WriteLine(Msg(" <- Plik za duży!"));
       progress.totalBytes -= node.size;
@@ -148,15 +160,19 @@ int PackCurrentFile(PackMode mode) {
     WriteField(kTagSize, node.size, 4);
     WriteField(kTagAttr, node.attribute, 1);
     WriteField(kTagTime, node.dateTime, 4);
+    std::int64_t delivered;
     if (settings.method.empty() || node.size == 0) {
       WriteCountedString(newArchive, "");
-      CopyWithProgress(data, newArchive, node.size, CopyMode::kPacking);
+      delivered = CopyWithProgress(data, newArchive, node.size, CopyMode::kPacking);
     } else {
       WriteField(kTagComp, 0, 1);
       WriteField(kTagBlock, settings.blockSize, 2);
       WriteCountedString(newArchive, "");
-      PackBlocks(data, node.size);
+      delivered = PackBlocks(data, node.size);
     }
+    // The entry holds exactly the "Size" it names: bytes that went missing are zeros, bytes that
+    // came on top are left out. Either way, or with a new time, the user is told.
+    changed = delivered != std::int64_t{node.size} || !(GetFileStamp(data) == opened);
     CloseFile(data);
     IoResult();
   }
@@ -165,7 +181,12 @@ int PackCurrentFile(PackMode mode) {
   WriteU32(newArchive, static_cast<std::uint32_t>(end - bodyOffset));
   SeekFile(newArchive, end);
   GuardArchiveSize();
-  WriteLine();
+  if (changed) {
+    WriteLine(Msg(" <- Plik zmienił się podczas pakowania!"));
+    ++settings.fileErrors;
+  } else {
+    WriteLine();
+  }
   RemoveCurrent();
   return 0;
 }

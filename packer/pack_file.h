@@ -18,7 +18,9 @@ void PackComment();
 
 enum class CopyMode { kPacking, kUnpacking };
 // Copies count bytes in chunks of the work buffer, adding each to doneBytes and redrawing the
-// progress line.
-void CopyWithProgress(File& source, File& destination, std::int64_t count, CopyMode mode);
+// progress line. Returns how many bytes the source delivered; bytes it did not deliver are
+// written as zeros.
+std::int64_t CopyWithProgress(File& source, File& destination, std::int64_t count,
+                              CopyMode mode);
 
 }  // namespace zelt
