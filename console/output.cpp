@@ -63,11 +63,16 @@ void WriteControl(std::string_view hostBytes) {
 void WriteText(std::string_view cp852) { WriteRaw(Cp852ToUtf8(cp852)); }
 
 void WriteName(std::string_view cp852) {
-  std::string shown = Cp852ToUtf8(cp852);
-  for (char& c : shown)
+  std::string shown(cp852);
+  for (char& c : shown) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) c = '?';
     if (c == '\\') c = kShownSeparator;
-  WriteRaw(shown);
+  }
+  WriteRaw(Cp852ToUtf8(shown));
 }
+
+void WriteHostName(std::string_view hostBytes) { WriteRaw(PrintableUtf8(hostBytes)); }
 
 void WriteLine(std::string_view cp852) {
   WriteText(cp852);

@@ -15,6 +15,7 @@
 namespace zelt {
 
 File* pendingOutput = nullptr;
+ReadHook readHook = nullptr;
 
 namespace {
 
@@ -124,6 +125,7 @@ void CloseFile(File& file) {
 
 std::size_t ReadBytes(File& file, void* destination, std::size_t n) {
   CheckBreak();
+  if (readHook != nullptr) readHook(file);
   auto* out = static_cast<std::uint8_t*>(destination);
   if (file.handle < 0) {
     SetIoError(EBADF);
@@ -295,6 +297,21 @@ std::int64_t UnixFromDosTime(std::uint32_t dosTime) {
     local.tm_year = 80, local.tm_mon = 0, local.tm_mday = 1;
   }
   return static_cast<std::int64_t>(std::mktime(&local));
+}
+
+FileStamp GetFileStamp(File& file) {
+  CheckBreak();
+  struct stat st;
+  if (file.handle < 0 || fstat(file.handle, &st) != 0) {
+    SetIoError(file.handle < 0 ? EBADF : ErrorCode());
+    return {};
+  }
+#ifdef __APPLE__
+  const struct timespec& modified = st.st_mtimespec;
+#else
+  const struct timespec& modified = st.st_mtim;
+#endif
+  return {st.st_size, std::int64_t{modified.tv_sec} * 1000000000 + modified.tv_nsec};
 }
 
 std::uint32_t GetFileTime(File& file) {

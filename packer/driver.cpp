@@ -115,7 +115,7 @@ void ShowUsage(bool detailed) {
   }
   UsageLine("Sposób użycia:");
   WriteText("  ");
-  WriteText(OwnProgramName());
+  WriteName(OwnProgramName());
   UsageLine(carriesArchive
                 ? " komenda [paczka[.zel]|. [gdzie-rozpakować\\] [pliki]] [/opcje]"
                 : " komenda paczka[.zel] [gdzie-rozpakować\\] [pliki] [/opcje]");

@@ -23,15 +23,18 @@ namespace {
 
 bool IsDirectoryName(const std::string& name) { return !name.empty() && name.back() == '\\'; }
 
-void PackBlocks(File& data, EntryWriter& writer, std::uint32_t size) {
+// Returns how many bytes the file delivered; a file that shrank leaves zeros in the blocks.
+std::int64_t PackBlocks(File& data, EntryWriter& writer, std::uint32_t size) {
   const std::string& method = settings.method;
   std::uint8_t* plain = settings.plainBuffer.data();
   std::uint8_t* packed = settings.packedBuffer.data();
   std::uint32_t remaining = size;
+  std::int64_t delivered = 0;
   while (remaining != 0) {
     const auto n = static_cast<std::uint16_t>(std::min<std::uint32_t>(remaining, settings.blockSize));
     const std::size_t got = ReadBytes(data, plain, n);
     IoResult();
+    delivered += static_cast<std::int64_t>(got);
     std::fill(plain + got, plain + n, std::uint8_t{0});  // a file that shrank under us
     const std::uint16_t p = EncodeBlock(method, plain, packed, n);
     WriteDataBlock(writer, method, plain, n, packed, p);
@@ -39,23 +42,27 @@ void PackBlocks(File& data, EntryWriter& writer, std::uint32_t size) {
     ShowPackProgress(writer.sink->Position());
     remaining -= n;
   }
+  return delivered;
 }
 
 }  // namespace
 
-void CopyWithProgress(File& source, EntryWriter& writer, std::int64_t count) {
+std::int64_t CopyWithProgress(File& source, EntryWriter& writer, std::int64_t count) {
   std::uint8_t* buffer = settings.plainBuffer.data();
   std::int64_t left = std::max<std::int64_t>(count, 0);
+  std::int64_t delivered = 0;
   while (left != 0) {
     const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(left, kMaxCodecBlock));
     const std::size_t got = ReadBytes(source, buffer, chunk);
     IoResult();
-    std::fill(buffer + got, buffer + chunk, std::uint8_t{0});  // a file that shrank under us
+    delivered += static_cast<std::int64_t>(got);
+    std::fill(buffer + got, buffer + chunk, std::uint8_t{0});  // never the last chunk's bytes
     WritePayload(writer, buffer, chunk);
     progress.doneBytes += static_cast<std::int64_t>(chunk);
     ShowPackProgress(writer.sink->Position());
     left -= static_cast<std::int64_t>(chunk);
   }
+  return delivered;
 }
 
 int PackCurrentFile(PackMode mode, const FileEntryFields* oldFields) {
@@ -74,6 +81,8 @@ int PackCurrentFile(PackMode mode, const FileEntryFields* oldFields) {
   }
 
   File data;
+  FileStamp opened;  // the file as it was when packing began
+  bool changed = false;
   if (!directory) AssignExisting(data, node.name);
   const std::string stored = StoredName(node.name);
   WriteName(stored);
@@ -92,7 +101,8 @@ int PackCurrentFile(PackMode mode, const FileEntryFields* oldFields) {
       return 1;
     }
     // The file may have changed since it was found; store what it holds now.
-    const std::int64_t size = FileSize(data);
+    opened = GetFileStamp(data);
+    const std::int64_t size = opened.size;
     if (size >= kMaxArchiveSize) {
       WriteLine(Msg(" <- Plik za duży!"));
       progress.totalBytes -= node.size;
@@ -112,20 +122,29 @@ int PackCurrentFile(PackMode mode, const FileEntryFields* oldFields) {
     WriteNumberField(writer, kTagSize, node.size, 4);
     WriteNumberField(writer, kTagAttr, node.attribute, 1);
     WriteNumberField(writer, kTagTime, node.dateTime, 4);
+    std::int64_t delivered;
     if (settings.method.empty() || node.size == 0) {
       EndFields(writer);
-      CopyWithProgress(data, writer, node.size);
+      delivered = CopyWithProgress(data, writer, node.size);
     } else {
       WriteNumberField(writer, kTagComp, 0, 1);
       WriteNumberField(writer, kTagBlock, settings.blockSize, 2);
       EndFields(writer);
-      PackBlocks(data, writer, node.size);
+      delivered = PackBlocks(data, writer, node.size);
     }
+    // The entry holds exactly the "Size" it names: bytes that went missing are zeros, bytes that
+    // came on top are left out. Either way, or with a new time, the user is told.
+    changed = delivered != std::int64_t{node.size} || !(GetFileStamp(data) == opened);
     CloseFile(data);
     IoResult();
   }
   EndEntry(writer);
-  WriteLine();
+  if (changed) {
+    WriteLine(Msg(" <- Plik zmienił się podczas pakowania!"));
+    ++settings.fileErrors;
+  } else {
+    WriteLine();
+  }
   RemoveCurrent();
   return 0;
 }

@@ -19,7 +19,8 @@ int PackCurrentFile(PackMode mode, const FileEntryFields* oldFields = nullptr);
 void PackComment();
 
 // Copies count bytes of the file into the entry's payload in chunks of the work buffer, adding
-// each to doneBytes and redrawing the progress line.
-void CopyWithProgress(File& source, EntryWriter& writer, std::int64_t count);
+// each to doneBytes and redrawing the progress line. Returns how many bytes the source
+// delivered; bytes it did not deliver are written as zeros.
+std::int64_t CopyWithProgress(File& source, EntryWriter& writer, std::int64_t count);
 
 }  // namespace zelt

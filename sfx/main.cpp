@@ -26,7 +26,7 @@ void ExitCleanup() {
 
 void ShowBanner() {
   WriteLine();
-  WriteText(OwnProgramName());
+  WriteName(OwnProgramName());
   WriteLine(Msg(" - samorozpakowująca się paczka"));
   WriteLine(Msg("  programu Zelt  *  wersja 2.3"));
 }

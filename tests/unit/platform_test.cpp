@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <new>
 
 #include "console/console_start.h"
 #include "console/output.h"
 #include "fs/file.h"
+#include "fs/threads.h"
 
 namespace zelt {
 namespace {
@@ -79,6 +81,22 @@ TEST(Platform, ThePendingErrorKeepsTheFirstFailureUntilQueried) {
   EXPECT_NE(first, 0);
   EXPECT_NE(first, kShortReadError);
   EXPECT_EQ(IoResult(), 0);
+}
+
+TEST(Platform, ThreadCountComesFromTheEnvironmentOrTheCores) {
+  unsetenv("ZELT_THREADS");
+  const unsigned cores = ThreadsToUse();
+  EXPECT_GE(cores, 1u);
+  struct Case {
+    const char* value;
+    unsigned threads;
+  };
+  for (const Case& c : {Case{"1", 1}, Case{"3", 3}, Case{"100000", kMaxThreads},
+                        Case{"0", cores}, Case{"-2", cores}, Case{"4x", cores}, Case{"", cores}}) {
+    setenv("ZELT_THREADS", c.value, 1);
+    EXPECT_EQ(ThreadsToUse(), c.threads) << '"' << c.value << '"';
+  }
+  unsetenv("ZELT_THREADS");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "names_temp_tree.h"
 #include "select/command_settings.h"
 #include "select/file_queue.h"
+#include "select/selection_list.h"
 
 namespace zelt {
 namespace {
@@ -120,6 +121,23 @@ TEST_F(Walker, LinksToFilesArePackedAndLinksToDirectoriesNeverFollowed) {
   EXPECT_EQ(progress.totalBytes, 12);
 }
 
+TEST_F(Walker, ALinkThatPointsNowhereIsReportedOnceAndLeftOut) {
+  TempTree::File("d/real", 4);
+  TempTree::Link("gone", "d/dangling");
+  TempTree::Link("loop", "d/loop");
+  TempTree::Dir("only");
+  TempTree::Link("nothing", "only/dangling");
+  EXPECT_EQ(Walk({"d", "", "d\\dangling"}),
+            "d/dangling <- Błąd otwarcia pliku!\n"
+            "d/loop <- Błąd otwarcia pliku!\n"
+            "only/dangling <- Błąd otwarcia pliku!\n");
+  EXPECT_EQ(settings.fileErrors, 3);
+  EXPECT_EQ(progress.totalBytes, 4);
+  // The directory that holds only a broken link is still recorded; an exclusion says nothing.
+  EXPECT_EQ(Queued(), (Names{"d\\real", "only\\"}));
+  EXPECT_EQ(Walk({std::string("only\\dangling") + kExclusionMark}), "");
+}
+
 TEST_F(Walker, NamesThatCannotBeStoredAreReportedOnceAndLeftOut) {
   TempTree::File("sub/日本.txt");
   TempTree::File("sub/ok.txt", 3);
@@ -130,7 +148,7 @@ TEST_F(Walker, NamesThatCannotBeStoredAreReportedOnceAndLeftOut) {
   EXPECT_EQ(shown,
             "sub/line?break <- Niedozwolona nazwa pliku!\n"
             "sub/日本.txt <- Niedozwolona nazwa pliku!\n"
-            "only/\xff\xfe <- Niedozwolona nazwa pliku!\n"
+            "only/?? <- Niedozwolona nazwa pliku!\n"  // bytes that are no UTF-8
             "日本/ <- Niedozwolona nazwa pliku!\n");
   EXPECT_EQ(settings.fileErrors, 4);
   EXPECT_EQ(progress.totalBytes, 3);
