@@ -107,6 +107,9 @@ void FinishNewArchive(bool executable) {
   if (IoResult() != 0) CannotWriteArchive();
   if (!ReplaceFile(settings.tempPath, settings.archiveName, executable)) CannotWriteArchive();
   pendingOutput = nullptr;
+  // The new archive is in place: the command has done what it was asked, and a break from here
+  // on no longer changes that.
+  HoldBreaks();
 }
 
 }  // namespace zelt

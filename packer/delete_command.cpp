@@ -62,6 +62,9 @@ bool Selected(const std::string& name) { return EntrySelected(UpperCopy(name)); 
 
 void CompactInPlace(File& archive, std::int32_t start, std::int64_t entriesStart,
                     std::int64_t entriesSize) {
+  // From the first byte moved until the trailer stands and the file is cut, the archive is not
+  // whole: a break waits for the end of the compaction and then ends the program.
+  HoldBreaks();
   const std::int64_t trailer = FileSize(archive) - static_cast<std::int64_t>(kTrailerSize);
   std::int64_t read = entriesStart, write = entriesStart;
   std::string name;
@@ -102,6 +105,7 @@ void CompactInPlace(File& archive, std::int32_t start, std::int64_t entriesStart
   TruncateFile(archive);
   CloseFile(archive);
   if (IoResult() != 0) CannotWriteArchive();
+  ReleaseBreaks();
 }
 
 void CopyWithoutSelected(File& archive, const std::string& label, std::int32_t start,
