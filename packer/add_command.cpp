@@ -88,7 +88,7 @@ void AddCommand() {
     CloseFile(oldArchive);
     IoResult();
   }
-  while (!QueueEmpty()) PackCurrentFile(PackMode::kNormal);
+  PackQueuedFiles();
 
   WriteNewTrailer(start);
   CloseStatusArea();

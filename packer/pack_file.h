@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "fs/file.h"
+#include "select/file_queue.h"
 
 namespace zelt {
 
@@ -12,6 +13,14 @@ enum class PackMode { kNormal, kUpdate };
 // Returns 0 when an entry was written, 1 when not (in update mode: keep the old entry; the old
 // archive is then positioned after the old entry's type tag).
 int PackCurrentFile(PackMode mode);
+
+// Packs every node of the queue, in queue order, emptying it; the blocks of many files are
+// coded at the same time on the threads the host allows.
+void PackQueuedFiles();
+
+// Update check: the old entry's "MsTime" against the file on disk, the old archive positioned
+// after the entry's type tag. True when the old entry is not older and stays.
+bool OldEntryIsCurrent(const QueueNode& node);
 
 // Writes the "Comment" entry from settings.commentFile when it can be read and is not empty.
 void PackComment();
