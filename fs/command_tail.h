@@ -7,6 +7,20 @@
 
 namespace zelt {
 
+// A blank inside one argument travels through the tail as a character that no stored name can
+// hold (a control character), so that the scanner, which splits the tail at blanks, keeps the
+// argument one word. `WordText` turns it back where a word becomes a name or a mask.
+constexpr char kSpaceInWord = '\x1f';
+constexpr char kTabInWord = '\x1e';
+
+inline std::string WordText(std::string word) {
+  for (char& c : word) {
+    if (c == kSpaceInWord) c = ' ';
+    if (c == kTabInWord) c = '\t';
+  }
+  return word;
+}
+
 extern std::size_t scanPosition;
 
 char CurrentChar();   // the character at scanPosition (the carriage return at the end)

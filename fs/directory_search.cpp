@@ -4,6 +4,7 @@
 #include "fs/directory_search.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -26,13 +27,13 @@ std::uint16_t searchStatus = 0;
 
 namespace {
 
-constexpr std::uint16_t kPathNotFound = 3;
 constexpr std::uint16_t kTooManySearches = 4;
 
 struct OpenSearch {
   bool open = false;
   std::vector<LongFindData> items;
   std::size_t next = 0;
+  std::uint16_t endStatus = kNoMoreItems;  // what the search ends with after its last item
 };
 std::vector<OpenSearch> searches;
 
@@ -49,16 +50,30 @@ bool NameAllowed(std::string_view host, std::string& cp852) {
   return true;
 }
 
-// Fills `item` from the entry's status, following a symbolic link to its target. False for what
-// the search never reports: links to directories, dangling links, sockets, fifos and devices.
-bool Describe(int directory, const std::string& host, bool withDirectories, LongFindData& item) {
+enum class Found { kItem, kNothing, kUnreadable };
+
+// Fills `item` from the entry's status, following a symbolic link to its target. Nothing for what
+// the search never reports: links to directories, sockets, fifos and devices; a link that points
+// nowhere is an item marked broken for a file search. Unreadable when the entry's status cannot be
+// had (a directory that may be listed but not searched).
+Found Describe(int directory, const std::string& host, bool withDirectories, LongFindData& item) {
   struct stat st;
-  if (fstatat(directory, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (fstatat(directory, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? Found::kNothing : Found::kUnreadable;  // gone since it was listed
   if (S_ISLNK(st.st_mode)) {
-    if (fstatat(directory, host.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
+    const std::uint32_t linkTime = DosTimeFromUnix(st.st_mtime);
+    if (fstatat(directory, host.c_str(), &st, 0) != 0) {
+      if (withDirectories) return Found::kNothing;
+      item.broken = true;
+      item.attributes = 0;
+      item.size = 0;
+      item.dateTime = linkTime;
+      return Found::kItem;
+    }
+    if (!S_ISREG(st.st_mode)) return Found::kNothing;
   }
   if (S_ISDIR(st.st_mode)) {
-    if (!withDirectories) return false;
+    if (!withDirectories) return Found::kNothing;
     item.attributes = kAttrDirectory;
     item.size = 0;
   } else if (S_ISREG(st.st_mode)) {
@@ -66,23 +81,33 @@ bool Describe(int directory, const std::string& host, bool withDirectories, Long
     if ((st.st_mode & S_IWUSR) == 0) item.attributes |= kAttrReadOnly;
     item.size = st.st_size;
   } else {
-    return false;
+    return Found::kNothing;
   }
   item.dateTime = DosTimeFromUnix(st.st_mtime);
-  return true;
+  return Found::kItem;
 }
 
-// Everything the mask finds, in byte order of the host names. Sets searchStatus on failure.
-std::vector<LongFindData> Collect(std::string_view mask, std::uint16_t attributeSet, bool classic) {
+// Everything the mask finds, in byte order of the host names. `endStatus` becomes what the
+// search ends with: no more items, no such directory, or a directory that could not be read (in
+// whole or in part).
+std::vector<LongFindData> Collect(std::string_view mask, std::uint16_t attributeSet, bool classic,
+                                  std::uint16_t& endStatus) {
   std::vector<LongFindData> found;
+  endStatus = kNoMoreItems;
   const std::string hostDirectory = ToHostPath(DirPart(mask));
   DIR* directory = opendir(hostDirectory.empty() ? "." : hostDirectory.c_str());
   if (directory == nullptr) {
-    searchStatus = kPathNotFound;
+    endStatus = errno == ENOENT || errno == ENOTDIR ? kPathNotFound : kAccessDenied;
     return found;
   }
   std::vector<std::string> names;
-  while (const dirent* entry = readdir(directory)) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(directory);
+    if (entry == nullptr) {
+      if (errno != 0) endStatus = kAccessDenied;
+      break;
+    }
     const std::string_view name(entry->d_name);
     if (name != "." && name != "..") names.emplace_back(name);
   }
@@ -99,12 +124,13 @@ std::vector<LongFindData> Collect(std::string_view mask, std::uint16_t attribute
                     ShortNameMatches(nameMask, item.longName))
                 : !LongNameMatches(nameMaskUtf8, host))
       continue;
-    if (!Describe(dirfd(directory), host, withDirectories, item)) continue;
+    const Found result = Describe(dirfd(directory), host, withDirectories, item);
+    if (result == Found::kUnreadable) endStatus = kAccessDenied;
+    if (result != Found::kItem) continue;
     item.hostName = std::move(host);
     found.push_back(std::move(item));
   }
   closedir(directory);
-  searchStatus = found.empty() ? kNoMoreItems : 0;
   return found;
 }
 
@@ -114,8 +140,12 @@ void FindFirstLong(std::string_view mask, std::uint16_t attributeSet, bool class
                    std::uint16_t& handle, LongFindData& item) {
   CheckBreak();
   handle = 0;
-  std::vector<LongFindData> found = Collect(mask, attributeSet, classic);
-  if (found.empty()) return;
+  std::uint16_t endStatus;
+  std::vector<LongFindData> found = Collect(mask, attributeSet, classic, endStatus);
+  if (found.empty()) {
+    searchStatus = endStatus;
+    return;
+  }
   std::size_t slot = 0;
   while (slot < searches.size() && searches[slot].open) ++slot;
   if (slot == searches.size()) {
@@ -129,6 +159,7 @@ void FindFirstLong(std::string_view mask, std::uint16_t attributeSet, bool class
   search.open = true;
   search.items = std::move(found);
   search.next = 1;
+  search.endStatus = endStatus;
   item = search.items[0];
   handle = static_cast<std::uint16_t>(slot + 1);
   searchStatus = 0;
@@ -142,7 +173,7 @@ void FindNextLong(std::uint16_t handle, LongFindData& item) {
   }
   OpenSearch& search = searches[handle - 1];
   if (search.next >= search.items.size()) {
-    searchStatus = kNoMoreItems;
+    searchStatus = search.endStatus;
     return;
   }
   item = search.items[search.next++];

@@ -15,11 +15,17 @@ struct LongFindData {
   std::string hostName;         // the name as the host spells it (UTF-8), for messages
   bool nameAllowed = true;      // false: not valid UTF-8, outside code page 852, holds '\' or a
                                 // control character
+  bool broken = false;          // a symbolic link whose target cannot be reached (a file search
+                                // reports it, with attributes 0, so that it is not passed over)
 };
 
-// 0 when an item was delivered, otherwise a DOS-style code (18 = no more items).
+// 0 when an item was delivered, otherwise a DOS-style code: 18 no more items, 3 no such
+// directory, 5 the directory (or what it holds) cannot be read. A search that could read only
+// part of its directory delivers what it could and then ends with 5 instead of 18.
 extern std::uint16_t searchStatus;
 constexpr std::uint16_t kNoMoreItems = 18;
+constexpr std::uint16_t kPathNotFound = 3;
+constexpr std::uint16_t kAccessDenied = 5;
 
 // `attributeSet` as the DOS search takes it: 10h includes directories (and then only they are
 // of interest to the caller), 06h finds files only. `classic` selects the 8.3 search (option /l):

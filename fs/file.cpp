@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -14,6 +15,7 @@
 namespace zelt {
 
 File* pendingOutput = nullptr;
+ReadHook readHook = nullptr;
 
 namespace {
 
@@ -123,6 +125,7 @@ void CloseFile(File& file) {
 
 std::size_t ReadBytes(File& file, void* destination, std::size_t n) {
   CheckBreak();
+  if (readHook != nullptr) readHook(file);
   auto* out = static_cast<std::uint8_t*>(destination);
   if (file.handle < 0) {
     SetIoError(EBADF);
@@ -183,6 +186,33 @@ void WriteBytes(File& file, const void* source, std::size_t n) {
   file.bufferLength += n;
   file.dirty = true;
   file.position += static_cast<std::int64_t>(n);
+}
+
+void PatchBytes(File& file, std::int64_t position, const void* source, std::size_t n) {
+  CheckBreak();
+  const auto* in = static_cast<const std::uint8_t*>(source);
+  if (file.handle < 0) {
+    SetIoError(EBADF);
+    return;
+  }
+  const std::int64_t windowEnd = file.bufferStart + static_cast<std::int64_t>(file.bufferLength);
+  for (std::size_t i = 0; i < n;) {
+    const std::int64_t at = position + static_cast<std::int64_t>(i);
+    if (file.bufferLength > 0 && at >= file.bufferStart && at < windowEnd) {
+      // Inside the window: pending bytes are changed where they wait; read-ahead bytes are
+      // changed too, so that a later read sees the new ones, and written through.
+      const std::size_t take = std::min(n - i, static_cast<std::size_t>(windowEnd - at));
+      std::memcpy(file.buffer.data() + (at - file.bufferStart), in + i, take);
+      if (!file.dirty) WriteAt(file, in + i, take, at);
+      i += take;
+    } else {
+      std::size_t take = n - i;
+      if (file.bufferLength > 0 && at < file.bufferStart)
+        take = std::min(take, static_cast<std::size_t>(file.bufferStart - at));
+      WriteAt(file, in + i, take, at);
+      i += take;
+    }
+  }
 }
 
 void SeekFile(File& file, std::int64_t position) {
@@ -267,6 +297,21 @@ std::int64_t UnixFromDosTime(std::uint32_t dosTime) {
     local.tm_year = 80, local.tm_mon = 0, local.tm_mday = 1;
   }
   return static_cast<std::int64_t>(std::mktime(&local));
+}
+
+FileStamp GetFileStamp(File& file) {
+  CheckBreak();
+  struct stat st;
+  if (file.handle < 0 || fstat(file.handle, &st) != 0) {
+    SetIoError(file.handle < 0 ? EBADF : ErrorCode());
+    return {};
+  }
+#ifdef __APPLE__
+  const struct timespec& modified = st.st_mtimespec;
+#else
+  const struct timespec& modified = st.st_mtim;
+#endif
+  return {st.st_size, std::int64_t{modified.tv_sec} * 1000000000 + modified.tv_nsec};
 }
 
 std::uint32_t GetFileTime(File& file) {

@@ -47,11 +47,28 @@ void CloseFile(File& file);
 // the rest of the destination unchanged.
 std::size_t ReadBytes(File& file, void* destination, std::size_t n);
 void WriteBytes(File& file, const void* source, std::size_t n);
+// Overwrites n bytes already written at `position`: the file's position stays, and the bytes
+// buffered for writing stay buffered (those that fall inside them are changed there).
+void PatchBytes(File& file, std::int64_t position, const void* source, std::size_t n);
 void SeekFile(File& file, std::int64_t position);  // may lie past the end
 std::int64_t FilePosition(const File& file);
 std::int64_t FileSize(File& file);
 void TruncateFile(File& file);  // cuts the file at the current position
 void SyncFile(File& file);      // sends buffered bytes and asks the host to put them on the disk
+
+// What tells whether an open file changed under the program: its size and its modification time
+// in the host's finest unit.
+struct FileStamp {
+  std::int64_t size = 0;
+  std::int64_t modified = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp GetFileStamp(File& file);
+
+// A seam for tests: when set, called at the start of every read with the file as it stands (its
+// bound name and position), before any byte is read. The programs never set it.
+using ReadHook = void (*)(File& file);
+extern ReadHook readHook;
 
 // DOS packed date-time (date in the high half) of an open file, local time, seconds floored to
 // even, clamped to 1980-01-01 00:00:00 .. 2107-12-31 23:59:58.

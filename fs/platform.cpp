@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fs/codepage.h"
+#include "fs/command_tail.h"
 #include "fs/host_path.h"
 
 namespace zelt {

@@ -10,20 +10,6 @@ namespace zelt {
 constexpr char kSwitchChar = '-';
 constexpr char kShownSeparator = '/';
 
-// A blank inside one argument travels through the tail as a character that no stored name can
-// hold (a control character), so that the scanner, which splits the tail at blanks, keeps the
-// argument one word. `WordText` turns it back where a word becomes a name or a mask.
-constexpr char kSpaceInWord = '\x1f';
-constexpr char kTabInWord = '\x1e';
-
-inline std::string WordText(std::string word) {
-  for (char& c : word) {
-    if (c == kSpaceInWord) c = ' ';
-    if (c == kTabInWord) c = '\t';
-  }
-  return word;
-}
-
 // Installs the break handling and ignores SIGPIPE (a closed standard output is seen as a failed
 // write instead). Call once, first thing.
 void InitPlatform();

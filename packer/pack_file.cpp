@@ -5,9 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "archive/entry_walk.h"
+#include "archive/entry_writer.h"
 #include "archive/layout.h"
-#include "archive/record_stream.h"
 #include "codecs/method.h"
 #include "console/output.h"
 #include "console/progress.h"
@@ -19,6 +18,7 @@
 #include "fs/threads.h"
 #include "packer/archive_files.h"
 #include "packer/block_coder.h"
+#include "packer/fail.h"
 #include "select/command_settings.h"
 #include "select/file_queue.h"
 
@@ -26,31 +26,6 @@ namespace zelt {
 namespace {
 
 bool IsDirectoryName(const std::string& name) { return !name.empty() && name.back() == '\\'; }
-
-}  // namespace
-
-bool OldEntryIsCurrent(const QueueNode& node) {
-  std::string tag;
-  std::uint8_t length;
-  while (NextField(oldArchive, tag, length)) {
-    if (tag == kTagTime && length == 4) {
-      const auto stored = static_cast<std::int32_t>(ReadU32(oldArchive));
-      return stored >= static_cast<std::int32_t>(node.dateTime);
-    }
-    SkipBytes(oldArchive, length);
-  }
-  return false;
-}
-
-namespace {
-
-// A field with a little-endian number of `length` bytes.
-void WriteField(std::string_view tag, std::uint32_t value, std::uint8_t length) {
-  std::uint8_t bytes[4];
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-  WriteCountedString(newArchive, tag);
-  WriteFieldValue(newArchive, bytes, length);
-}
 
 // The files on their way into the archive, oldest first. The reader (ReadAhead) opens each file
 // and reads its blocks into the coder's ring ahead of the writer; the writer (WriteStep) puts the
@@ -65,14 +40,16 @@ struct PendingFile {
   std::string stored;
   bool directory = false;
   Outcome outcome = Outcome::kPack;
-  std::uint32_t size = 0;         // what the file holds at opening, which is what is stored
+  std::uint32_t size = 0;         // what the file held at opening, which is what is stored
   bool coded = false;             // DataBlocks through the encoder, else the bytes as they are
   std::uint32_t unread = 0;       // bytes the reader has still to read
   std::uint32_t unwritten = 0;    // bytes the writer has still to put out
   std::unique_ptr<File> data;
-  std::int64_t bodyOffset = 0;
+  FileStamp opened;               // the file as it was when packing began
+  std::int64_t delivered = 0;     // bytes the file gave; a file that shrank leaves zeros
+  bool changed = false;           // known once the last block is read
+  EntryWriter writer;
   bool headWritten = false;
-  bool descriptorWritten = false;
 };
 
 // Files read ahead at most: the bound for trees of empty files and directories, which take no
@@ -83,9 +60,17 @@ BlockCoder coder;
 std::deque<PendingFile> pending;
 bool lastEntryWritten = false;
 
-BlockCoder& Coder() {
+void StartCoder() {
   if (coder.jobs.empty()) StartBlockCoder(coder, ThreadsToUse());
-  return coder;
+}
+
+// The reader's end of a file: whether it changed while it was read, then closed.
+void EndReading(PendingFile& file) {
+  file.changed =
+      file.delivered != std::int64_t{file.size} || !(GetFileStamp(*file.data) == file.opened);
+  CloseFile(*file.data);
+  IoResult();
+  file.data.reset();
 }
 
 void OpenPending(const QueueNode& node, PackMode mode) {
@@ -104,7 +89,8 @@ void OpenPending(const QueueNode& node, PackMode mode) {
     return;
   }
   // The file may have changed since it was found; store what it holds now.
-  const std::int64_t size = FileSize(*file.data);
+  file.opened = GetFileStamp(*file.data);
+  const std::int64_t size = file.opened.size;
   if (size >= kMaxArchiveSize) {
     file.outcome = Outcome::kTooBig;
     file.data.reset();
@@ -112,7 +98,7 @@ void OpenPending(const QueueNode& node, PackMode mode) {
   }
   file.size = file.unread = file.unwritten = static_cast<std::uint32_t>(size);
   file.coded = !settings.method.empty() && size != 0;
-  if (size == 0) file.data.reset();
+  if (size == 0) EndReading(file);
 }
 
 void ReadNextBlock(PendingFile& file) {
@@ -120,17 +106,15 @@ void ReadNextBlock(PendingFile& file) {
   const std::uint32_t limit = file.coded ? settings.blockSize : kMaxCodecBlock;
   const auto n = static_cast<std::uint16_t>(std::min(file.unread, limit));
   const std::size_t got = ReadBytes(*file.data, job.plain.get(), n);
+  IoResult();
+  file.delivered += static_cast<std::int64_t>(got);
   std::fill(job.plain.get() + got, job.plain.get() + n, std::uint8_t{0});  // a file that shrank
   job.kind = file.coded ? CodingKind::kEncode : CodingKind::kPass;
   if (file.coded && job.descriptor != settings.method) job.descriptor = settings.method;
   job.n = n;
   SubmitJob(coder);
   file.unread -= n;
-  if (file.unread == 0) {
-    CloseFile(*file.data);
-    IoResult();
-    file.data.reset();
-  }
+  if (file.unread == 0) EndReading(file);
 }
 
 // Fills the ring: first the rest of the newest pending file, then, when `fromQueue`, the next
@@ -160,7 +144,7 @@ bool WriteHead(PendingFile& file) {
     } else {
       progress.totalBytes -= node.size;
     }
-    ShowPackProgress(FilePosition(newArchive));
+    ShowPackProgress(NewArchiveSink().Position());
     ++settings.fileErrors;
     return false;
   }
@@ -172,57 +156,48 @@ bool WriteHead(PendingFile& file) {
   }
   if (!file.directory) progress.totalBytes += std::int64_t{file.size} - std::int64_t{node.size};
 
-  WriteCountedString(newArchive, file.stored);
-  SkipBytes(newArchive, 4);
-  file.bodyOffset = FilePosition(newArchive);
-  WriteCountedString(newArchive, "");
-  WriteCountedString(newArchive, kTypeArchive);
+  EntryWriter& writer = file.writer;
+  BeginEntry(writer, NewArchiveSink(), file.stored, kTypeArchive);
   if (!file.directory) {
-    WriteField(kTagSize, file.size, 4);
-    WriteField(kTagAttr, node.attribute, 1);
-    WriteField(kTagTime, node.dateTime, 4);
+    WriteNumberField(writer, kTagSize, file.size, 4);
+    WriteNumberField(writer, kTagAttr, node.attribute, 1);
+    WriteNumberField(writer, kTagTime, node.dateTime, 4);
     if (file.coded) {
-      WriteField(kTagComp, 0, 1);
-      WriteField(kTagBlock, settings.blockSize, 2);
+      WriteNumberField(writer, kTagComp, 0, 1);
+      WriteNumberField(writer, kTagBlock, settings.blockSize, 2);
     }
   }
-  WriteCountedString(newArchive, "");
+  EndFields(writer);
   file.headWritten = true;
   return true;
 }
 
-// The oldest block in the ring, which belongs to this file: packed when that saves more than
-// the descriptor costs, else stored.
+// The oldest block in the ring, which belongs to this file.
 void WriteBlock(PendingFile& file) {
   const CodingJob& job = OldestJob(coder);
   const std::uint16_t n = job.n;
-  if (!file.coded) {
-    WriteBytes(newArchive, job.plain.get(), n);
-  } else if (job.descriptor.size() + job.packedLength + 2 < n) {
-    WriteCountedString(newArchive, file.descriptorWritten ? RepeatDescriptor() : job.descriptor);
-    WriteU16(newArchive, n);
-    WriteU16(newArchive, job.packedLength);
-    WriteBytes(newArchive, job.packed.get(), job.packedLength);
-    file.descriptorWritten = true;
+  if (file.coded) {
+    WriteDataBlock(file.writer, job.descriptor, job.plain.get(), n, job.packed.get(),
+                   job.packedLength);
   } else {
-    WriteCountedString(newArchive, "");
-    WriteU16(newArchive, n);
-    WriteBytes(newArchive, job.plain.get(), n);
+    WritePayload(file.writer, job.plain.get(), n);
   }
   ReleaseOldestJob(coder);
-  GuardArchiveSize();
   progress.doneBytes += n;
-  ShowPackProgress(FilePosition(newArchive));
+  ShowPackProgress(NewArchiveSink().Position());
   file.unwritten -= n;
 }
 
-void FinishEntry(const PendingFile& file) {
-  const std::int64_t end = FilePosition(newArchive);
-  SeekFile(newArchive, file.bodyOffset - 4);
-  WriteU32(newArchive, static_cast<std::uint32_t>(end - file.bodyOffset));
-  SeekFile(newArchive, end);
-  GuardArchiveSize();
-  WriteLine();
+// The entry holds exactly the "Size" it names: bytes that went missing are zeros, bytes that
+// came on top are left out. Either way, or with a new time, the user is told.
+void FinishEntry(PendingFile& file) {
+  EndEntry(file.writer);
+  if (file.changed) {
+    WriteLine(Msg(" <- Plik zmienił się podczas pakowania!"));
+    ++settings.fileErrors;
+  } else {
+    WriteLine();
+  }
 }
 
 // One step of the writer on the oldest pending file: its head, one block, or its end.
@@ -242,7 +217,7 @@ void WriteStep() {
 }
 
 void RunPipeline(bool fromQueue) {
-  Coder();
+  StartCoder();
   for (;;) {
     ReadAhead(fromQueue);
     if (pending.empty()) return;
@@ -252,35 +227,39 @@ void RunPipeline(bool fromQueue) {
 
 }  // namespace
 
-void CopyWithProgress(File& source, File& destination, std::int64_t count, CopyMode mode) {
+std::int64_t CopyWithProgress(File& source, EntryWriter& writer, std::int64_t count) {
   std::uint8_t* buffer = settings.plainBuffer.data();
   std::int64_t left = std::max<std::int64_t>(count, 0);
+  std::int64_t delivered = 0;
   while (left != 0) {
     const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(left, kMaxCodecBlock));
-    ReadBytes(source, buffer, chunk);
-    WriteBytes(destination, buffer, chunk);
+    const std::size_t got = ReadBytes(source, buffer, chunk);
+    IoResult();
+    delivered += static_cast<std::int64_t>(got);
+    std::fill(buffer + got, buffer + chunk, std::uint8_t{0});  // never the last chunk's bytes
+    WritePayload(writer, buffer, chunk);
     progress.doneBytes += static_cast<std::int64_t>(chunk);
-    if (mode == CopyMode::kPacking) {
-      GuardArchiveSize();
-      ShowPackProgress(FilePosition(destination));
-    } else {
-      ShowUnpackProgress(FilePosition(source));
-    }
+    ShowPackProgress(writer.sink->Position());
     left -= static_cast<std::int64_t>(chunk);
   }
+  return delivered;
 }
 
-int PackCurrentFile(PackMode mode) {
+int PackCurrentFile(PackMode mode, const FileEntryFields* oldFields) {
   const QueueNode node = *CurrentNode();
   RemoveCurrent();
   const bool directory = IsDirectoryName(node.name);
   if (mode == PackMode::kUpdate && !settings.processAll) {
-    if (directory || OldEntryIsCurrent(node)) {
+    // The old entry stays when its "MsTime" is not older than the file on disk.
+    const bool current = oldFields != nullptr && oldFields->hasDateTime &&
+                         static_cast<std::int32_t>(oldFields->dateTime) >=
+                             static_cast<std::int32_t>(node.dateTime);
+    if (directory || current) {
       if (!directory) progress.doneBytes += node.size;
       return 1;
     }
   }
-  Coder();
+  StartCoder();
   OpenPending(node, mode);
   RunPipeline(false);
   return lastEntryWritten ? 0 : 1;
@@ -295,35 +274,21 @@ void PackComment() {
   if (IoResult() != 0) return;
   const std::int64_t size = FileSize(comment);
   // A UTF-8 text may shrink when converted, so a file up to four times the limit is read.
-  if (size > static_cast<std::int64_t>(4 * kMaxComment)) {
-    CloseStatusArea();
-    WriteLine(Msg("Plik z komentarzem jest za duży"));
-    ExitProgram(kExitError);
-  }
+  if (size > static_cast<std::int64_t>(4 * kMaxComment)) EndWithError("Plik z komentarzem jest za duży");
   std::string text(static_cast<std::size_t>(size), '\0');
   text.resize(ReadBytes(comment, text.data(), text.size()));
   CloseFile(comment);
   IoResult();
   if (text.empty()) return;
   if (auto converted = Utf8ToCp852(text)) text = *converted;
-  if (text.size() > kMaxComment) {
-    CloseStatusArea();
-    WriteLine(Msg("Plik z komentarzem jest za duży"));
-    ExitProgram(kExitError);
-  }
+  if (text.size() > kMaxComment) EndWithError("Plik z komentarzem jest za duży");
 
-  WriteCountedString(newArchive, kCommentName);
-  SkipBytes(newArchive, 4);
-  const std::int64_t bodyOffset = FilePosition(newArchive);
-  WriteCountedString(newArchive, "");
-  WriteCountedString(newArchive, kTypeComment);
-  WriteField(kTagSize, static_cast<std::uint32_t>(text.size()), 2);
-  WriteCountedString(newArchive, "");
-  WriteBytes(newArchive, text.data(), text.size());
-  const std::int64_t end = FilePosition(newArchive);
-  SeekFile(newArchive, bodyOffset - 4);
-  WriteU32(newArchive, static_cast<std::uint32_t>(end - bodyOffset));
-  SeekFile(newArchive, end);
+  EntryWriter writer;
+  BeginEntry(writer, NewArchiveSink(), kCommentName, kTypeComment);
+  WriteNumberField(writer, kTagSize, static_cast<std::uint32_t>(text.size()), 2);
+  EndFields(writer);
+  WritePayload(writer, text.data(), text.size());
+  EndEntry(writer);
 }
 
 }  // namespace zelt

@@ -1,6 +1,6 @@
 #include "select/selection_list.h"
 
-#include "fs/platform.h"
+#include "fs/command_tail.h"
 
 namespace zelt {
 

@@ -33,11 +33,43 @@ std::string StoredPrefix(std::string_view prefix) {
   return StoredName(prefix);
 }
 
-bool FirstReport(std::string_view prefix, const LongFindData& item) {
+// `hostName` is empty for the directory of the prefix itself.
+bool FirstReport(std::string_view prefix, std::string_view hostName) {
   std::string key = ExpandFullPath(prefix);
   key += '\0';
-  key += item.hostName;
+  key += hostName;
   return reported.insert(std::move(key)).second;
+}
+
+bool FirstReport(std::string_view prefix, const LongFindData& item) {
+  return FirstReport(prefix, item.hostName);
+}
+
+void WriteItemName(std::string_view prefix, const LongFindData& item) {
+  WriteName(StoredPrefix(prefix));
+  if (item.nameAllowed) {
+    WriteName(item.longName);
+  } else {
+    WriteHostName(item.hostName);
+  }
+}
+
+// A symbolic link that points nowhere: there is nothing to pack, and the user is told so.
+void ReportBroken(std::string_view prefix, const LongFindData& item, bool exclude) {
+  if (exclude || !FirstReport(prefix, item)) return;
+  WriteItemName(prefix, item);
+  WriteLine(Msg(" <- Błąd otwarcia pliku!"));
+  ++settings.fileErrors;
+}
+
+// A directory that could not be read, in whole or in part: what it holds is not packed, and it is
+// not recorded as an empty directory either.
+void ReportUnreadable(std::string_view prefix, bool exclude) {
+  if (exclude || !FirstReport(prefix, "")) return;
+  const std::string shown = StoredPrefix(prefix);
+  WriteName(!shown.empty() ? shown : prefix.empty() ? std::string(".\\") : std::string(prefix));
+  WriteLine(Msg(" <- Błąd odczytu katalogu!"));
+  ++settings.fileErrors;
 }
 
 // Reports an item that cannot be queued; false when it can.
@@ -97,6 +129,10 @@ bool WalkMask(const std::string& mask, bool directoryEntries, bool exclude) {
   // names is still recorded, so that extraction re-creates it.
   for (FindFirstLong(fileMask, kFilesOnly, classic, handle, item); searchStatus == 0;
        FindNextLong(handle, item)) {
+    if (item.broken) {
+      ReportBroken(prefix, item, exclude);
+      continue;
+    }
     if ((item.attributes & kAttrDirectory) != 0 || IsOwnArchive(prefix, item) ||
         Refused(prefix, item, exclude))
       continue;
@@ -104,6 +140,9 @@ bool WalkMask(const std::string& mask, bool directoryEntries, bool exclude) {
     AddFound(prefix, item, exclude);
   }
   FindCloseLong(handle);
+  // An unreadable directory is reported and counts as found, so that the walk above it does not
+  // record it as empty.
+  bool unreadable = searchStatus == kAccessDenied;
 
   if (recursive) {
     const std::string nameMask = NamePart(fileMask);
@@ -119,6 +158,11 @@ bool WalkMask(const std::string& mask, bool directoryEntries, bool exclude) {
         AddFound(prefix, item, exclude);
     }
     FindCloseLong(handle);
+    if (searchStatus == kAccessDenied) unreadable = true;
+  }
+  if (unreadable) {
+    ReportUnreadable(prefix, exclude);
+    return false;
   }
   return foundNothing;
 }

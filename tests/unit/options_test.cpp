@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "archive/layout.h"
+#include "fs/command_tail.h"
 #include "fs/platform.h"
 #include "packer/driver.h"
 #include "select/command_settings.h"

@@ -13,6 +13,7 @@
 #include "names_temp_tree.h"
 #include "select/command_settings.h"
 #include "select/file_queue.h"
+#include "select/selection_list.h"
 
 namespace zelt {
 namespace {
@@ -118,6 +119,23 @@ TEST_F(Walker, LinksToFilesArePackedAndLinksToDirectoriesNeverFollowed) {
   Walk({""});
   EXPECT_EQ(Queued(), (Names{"dir\\alias", "dir\\real"}));
   EXPECT_EQ(progress.totalBytes, 12);
+}
+
+TEST_F(Walker, ALinkThatPointsNowhereIsReportedOnceAndLeftOut) {
+  TempTree::File("d/real", 4);
+  TempTree::Link("gone", "d/dangling");
+  TempTree::Link("loop", "d/loop");
+  TempTree::Dir("only");
+  TempTree::Link("nothing", "only/dangling");
+  EXPECT_EQ(Walk({"d", "", "d\\dangling"}),
+            "d/dangling <- Błąd otwarcia pliku!\n"
+            "d/loop <- Błąd otwarcia pliku!\n"
+            "only/dangling <- Błąd otwarcia pliku!\n");
+  EXPECT_EQ(settings.fileErrors, 3);
+  EXPECT_EQ(progress.totalBytes, 4);
+  // The directory that holds only a broken link is still recorded; an exclusion says nothing.
+  EXPECT_EQ(Queued(), (Names{"d\\real", "only\\"}));
+  EXPECT_EQ(Walk({std::string("only\\dangling") + kExclusionMark}), "");
 }
 
 TEST_F(Walker, NamesThatCannotBeStoredAreReportedOnceAndLeftOut) {
