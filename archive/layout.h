@@ -36,6 +36,8 @@ inline std::string LzDescriptor(std::uint8_t level) {
 inline std::string RleDescriptor() { return std::string("RLE\x00\x08\x08", 6); }
 // Stands for the last full descriptor of the same entry.
 inline std::string RepeatDescriptor() { return std::string(1, '\0'); }
+// The "Comp" value of a payload made of DataBlocks, the only one defined.
+inline constexpr std::string_view kCompBlocks{"\0", 1};
 
 // Positions and sizes in an archive are signed 32-bit: nothing written may reach 2^31 bytes.
 inline constexpr std::int64_t kMaxArchiveSize = std::int64_t{1} << 31;

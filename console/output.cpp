@@ -37,8 +37,11 @@ void Send() {
   pending.clear();
 }
 
+bool lineOpen = false;  // text stands on the current line
+
 void Append(std::string_view hostBytes) {
   if (outputDead) return;
+  if (!hostBytes.empty()) lineOpen = hostBytes.back() != '\n';
   pending += hostBytes;
   if (pending.size() >= 16 * 1024) Send();
 }
@@ -52,7 +55,9 @@ void WriteRaw(std::string_view hostBytes) {
 }
 
 void WriteControl(std::string_view hostBytes) {
+  const bool open = lineOpen;  // control bytes put no text on the line
   Append(hostBytes);
+  lineOpen = open;
   FlushOutput();
 }
 
@@ -79,6 +84,8 @@ void WriteLine(std::string_view cp852) {
 void FlushOutput() {
   if (!outputDead && !pending.empty()) Send();
 }
+
+bool LineOpen() { return lineOpen; }
 
 bool OutputIsTerminal() { return Terminal(); }
 

@@ -22,6 +22,9 @@ void FlushOutput();
 // caller checks for a break first. Text does not go through here.
 void WriteControl(std::string_view hostBytes);
 
+// Whether text was written since the last line end.
+bool LineOpen();
+
 bool OutputIsTerminal();
 bool InputIsTerminal();
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -185,6 +186,33 @@ void WriteBytes(File& file, const void* source, std::size_t n) {
   file.bufferLength += n;
   file.dirty = true;
   file.position += static_cast<std::int64_t>(n);
+}
+
+void PatchBytes(File& file, std::int64_t position, const void* source, std::size_t n) {
+  CheckBreak();
+  const auto* in = static_cast<const std::uint8_t*>(source);
+  if (file.handle < 0) {
+    SetIoError(EBADF);
+    return;
+  }
+  const std::int64_t windowEnd = file.bufferStart + static_cast<std::int64_t>(file.bufferLength);
+  for (std::size_t i = 0; i < n;) {
+    const std::int64_t at = position + static_cast<std::int64_t>(i);
+    if (file.bufferLength > 0 && at >= file.bufferStart && at < windowEnd) {
+      // Inside the window: pending bytes are changed where they wait; read-ahead bytes are
+      // changed too, so that a later read sees the new ones, and written through.
+      const std::size_t take = std::min(n - i, static_cast<std::size_t>(windowEnd - at));
+      std::memcpy(file.buffer.data() + (at - file.bufferStart), in + i, take);
+      if (!file.dirty) WriteAt(file, in + i, take, at);
+      i += take;
+    } else {
+      std::size_t take = n - i;
+      if (file.bufferLength > 0 && at < file.bufferStart)
+        take = std::min(take, static_cast<std::size_t>(file.bufferStart - at));
+      WriteAt(file, in + i, take, at);
+      i += take;
+    }
+  }
 }
 
 void SeekFile(File& file, std::int64_t position) {

@@ -47,6 +47,9 @@ void CloseFile(File& file);
 // the rest of the destination unchanged.
 std::size_t ReadBytes(File& file, void* destination, std::size_t n);
 void WriteBytes(File& file, const void* source, std::size_t n);
+// Overwrites n bytes already written at `position`: the file's position stays, and the bytes
+// buffered for writing stay buffered (those that fall inside them are changed there).
+void PatchBytes(File& file, std::int64_t position, const void* source, std::size_t n);
 void SeekFile(File& file, std::int64_t position);  // may lie past the end
 std::int64_t FilePosition(const File& file);
 std::int64_t FileSize(File& file);

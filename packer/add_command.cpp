@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "archive/entry_walk.h"
+#include "archive/byte_source.h"
+#include "archive/entry_reader.h"
 #include "archive/layout.h"
 #include "archive/record_stream.h"
 #include "console/output.h"
@@ -22,25 +23,32 @@
 namespace zelt {
 namespace {
 
+std::int64_t labelOffset = 0;  // where the old archive's label stands
+
+
 // The old archive's entries in their order: files found again are repacked at their place when
 // they changed, the comment stays unless a new one was given, entries of other types vanish.
+// The walk was checked whole before anything was written.
 void CopyOldEntries() {
-  EntryWalk walk = BeginEntryWalk(oldArchive);
-  EntryHeader entry;
-  while (NextEntry(walk, entry)) {
-    if (entry.overruns) {
-      ReportDamagedEntry(entry.name);  // what stands before it is kept
-      break;
-    }
-    const std::string type = ReadEntryType(oldArchive);
+  FileSource source(oldArchive);
+  EntryReader reader;
+  std::string label;
+  SeekFile(oldArchive, labelOffset);
+  BeginEntries(reader, source, label);
+  Entry entry;
+  while (NextEntry(reader, entry)) {
     bool keep = false;
-    if (type == kTypeArchive) {
-      keep = !FindInQueue(QueueKey(entry.name)) || PackCurrentFile(PackMode::kUpdate) != 0;
-    } else if (type == kTypeComment) {
+    if (entry.type == kTypeArchive) {
+      if (!FindInQueue(QueueKey(entry.name))) {
+        keep = true;
+      } else {
+        const FileEntryFields fields = ReadFileEntryFields(reader, entry);
+        keep = PackCurrentFile(PackMode::kUpdate, &fields) != 0;
+      }
+    } else if (entry.type == kTypeComment) {
       keep = settings.commentFile == kNoCommentFile;
     }
-    if (keep) CopyEntryToNewArchive(entry);
-    SkipToNextEntry(walk, entry);
+    if (keep) CopyEntryToNewArchive(reader, entry);
   }
 }
 
@@ -61,7 +69,13 @@ void AddCommand() {
     if (LocateArchive(oldArchive, start) != kIsArchive) {
       create = true;
     } else {
-      ReadCountedString(oldArchive, label);
+      // An archive whose walk is damaged is not rewritten: what stands behind the damage would
+      // be lost.
+      labelOffset = FilePosition(oldArchive);
+      FileSource source(oldArchive);
+      if (!EntryWalkIsWhole(source)) ArchiveIsDamaged();
+      EntryReader reader;
+      BeginEntries(reader, source, label);
     }
     IoResult();
   }
@@ -88,12 +102,12 @@ void AddCommand() {
     CloseFile(oldArchive);
     IoResult();
   }
-  while (!QueueEmpty()) PackCurrentFile(PackMode::kNormal);
+  PackQueuedFiles();
 
   WriteNewTrailer(start);
   CloseStatusArea();
   WriteLine();
-  ShowSizesLine(progress.totalBytes, "->", FileSize(newArchive), false, 0);
+  ShowSizesLine(progress.totalBytes, "->", NewArchiveSink().Position(), false, 0);
   FinishNewArchive(start != 0);
 }
 

@@ -4,7 +4,11 @@
 
 #include <string>
 
-#include "archive/entry_walk.h"
+#include "archive/byte_sink.h"
+#include "archive/byte_source.h"
+#include "archive/entry_reader.h"
+#include "archive/entry_writer.h"
+#include "codecs/limits.h"
 #include "archive/layout.h"
 #include "archive/record_stream.h"
 #include "console/output.h"
@@ -15,20 +19,13 @@
 #include "fs/text_format.h"
 #include "packer/archive_files.h"
 #include "packer/archive_name.h"
+#include "packer/fail.h"
 #include "packer/open_archive.h"
 #include "select/command_settings.h"
 #include "select/entry_select.h"
 
 namespace zelt {
 namespace {
-
-[[noreturn]] void CannotDeleteArchive() {
-  CloseStatusArea();
-  WriteText(Msg("Nie mogę skasować paczki "));
-  WriteName(settings.archiveName);
-  WriteLine();
-  ExitProgram(kExitError);
-}
 
 void Open(File& archive, Access access, std::int32_t& start) {
   switch (OpenArchive(archive, settings.archiveName, access, start)) {
@@ -39,6 +36,7 @@ void Open(File& archive, Access access, std::int32_t& start) {
     case kIsArchive:
       break;
   }
+  IoResult();
 }
 
 // The whole archive goes; a stub in front of it stays as it was.
@@ -55,53 +53,49 @@ void DeleteWholeArchive(File& archive, std::int32_t start) {
     IoResult();
     DeleteFile(archive);
   }
-  if (IoResult() != 0) CannotDeleteArchive();
+  if (IoResult() != 0) EndWithError("Nie mogę skasować paczki ", settings.archiveName);
 }
 
 bool Selected(const std::string& name) { return EntrySelected(UpperCopy(name)); }
 
-void CompactInPlace(File& archive, std::int32_t start, std::int64_t entriesStart,
-                    std::int64_t entriesSize) {
-  // From the first byte moved until the trailer stands and the file is cut, the archive is not
-  // whole: a break waits for the end of the compaction and then ends the program.
+void ShowRemoved(const Entry& entry) {
+  WriteName(entry.name);
+  WriteLine();
+}
+
+// Kept entries move down over the removed ones, each at most once; nothing before the first
+// removed entry is rewritten.
+void CompactInPlace(File& archive, std::int32_t start, std::int64_t labelOffset,
+                    std::int64_t entriesStart, std::int64_t entriesSize) {
+  // From the first byte moved until the end of the archive stands and the file is cut, the
+  // archive is not whole: a break waits for the end of the compaction and then ends the program.
   HoldBreaks();
-  const std::int64_t trailer = FileSize(archive) - static_cast<std::int64_t>(kTrailerSize);
-  std::int64_t read = entriesStart, write = entriesStart;
-  std::string name;
-  for (;;) {
-    SeekFile(archive, read);
-    name.clear();
-    if (read >= trailer) break;
-    ReadCountedString(archive, name);
-    if (name.empty()) break;
-    const std::uint32_t length = ReadU32(archive);
-    const std::int64_t header = static_cast<std::int64_t>(name.size()) + 5;
-    read += header;
-    if (read + std::int64_t{length} > trailer) {
-      // A body that runs into the trailer: the entries before it are all that can be kept.
-      ReportDamagedEntry(name);
-      break;
-    }
-    if (Selected(name)) {
-      WriteName(name);
-      WriteLine();
+  FileSource source(archive);
+  FileSink sink(archive);
+  EntryReader reader;
+  std::string label;
+  SeekFile(archive, labelOffset);
+  BeginEntries(reader, source, label);
+  std::int64_t write = reader.next;
+  Entry entry;
+  while (NextEntry(reader, entry)) {
+    if (Selected(entry.name)) {
+      ShowRemoved(entry);
+    } else if (write == entry.start) {
+      write = entry.bodyEnd;
     } else {
-      if (write + header == read) {
-        write += header;  // still in its place: nothing is rewritten before the first removal
-      } else {
-        SeekFile(archive, write);
-        WriteCountedString(archive, name);
-        WriteU32(archive, length);
-        write += header;
-        MoveRange(archive, read, write, length, settings.plainBuffer.data(), kMaxCodecBlock);
-      }
-      write += length;
+      SeekFile(archive, write);
+      if (!WriteEntryHeader(sink, entry.name, entry.bodyLength)) CannotWriteArchive();
+      write += entry.bodyOffset - entry.start;
+      MoveRange(archive, entry.bodyOffset, write, entry.bodyLength,
+                settings.plainBuffer.data(), kMaxCodecBlock);
+      if (IoResult() != 0) CannotWriteArchive();
+      write += entry.bodyLength;
     }
-    read += length;
-    ShowRemaining(entriesSize - (read - entriesStart));
+    ShowRemaining(entriesSize - (entry.bodyEnd - entriesStart));
   }
   SeekFile(archive, write);
-  WriteTrailer(archive, start);
+  if (!WriteArchiveEnd(sink, start)) CannotWriteArchive();
   TruncateFile(archive);
   CloseFile(archive);
   if (IoResult() != 0) CannotWriteArchive();
@@ -109,23 +103,22 @@ void CompactInPlace(File& archive, std::int32_t start, std::int64_t entriesStart
 }
 
 void CopyWithoutSelected(File& archive, const std::string& label, std::int32_t start,
-                         std::int64_t entriesStart, std::int64_t entriesSize) {
+                         std::int64_t labelOffset, std::int64_t entriesStart,
+                         std::int64_t entriesSize) {
   SetUpNewArchive(label, start);
-  EntryWalk walk = BeginEntryWalk(archive);
-  EntryHeader entry;
-  while (NextEntry(walk, entry)) {
-    if (entry.overruns) {
-      ReportDamagedEntry(entry.name);
-      break;
-    }
+  FileSource source(archive);
+  EntryReader reader;
+  std::string skipped;
+  SeekFile(archive, labelOffset);
+  BeginEntries(reader, source, skipped);
+  Entry entry;
+  while (NextEntry(reader, entry)) {
     if (Selected(entry.name)) {
-      WriteName(entry.name);
-      WriteLine();
+      ShowRemoved(entry);
     } else {
-      CopyEntryToNewArchive(entry);
+      CopyEntryToNewArchive(reader, entry);
     }
-    SkipToNextEntry(walk, entry);
-    ShowRemaining(entriesSize - (FilePosition(archive) - entriesStart));
+    ShowRemaining(entriesSize - (entry.bodyEnd - entriesStart));
   }
   CloseFile(archive);
   IoResult();
@@ -141,6 +134,18 @@ void DeleteCommand() {
   std::int32_t start = 0;
   Open(archive, Access::kRead, start);
   const bool wholeArchive = settings.selection.empty();
+  std::string label;
+  const std::int64_t labelOffset = FilePosition(archive);
+  std::int64_t entriesStart = 0;
+  if (!wholeArchive) {
+    // An archive whose walk is damaged is not rewritten: what stands behind the damage would be
+    // lost.
+    FileSource source(archive);
+    if (!EntryWalkIsWhole(source)) ArchiveIsDamaged();
+    EntryReader reader;
+    BeginEntries(reader, source, label);
+    entriesStart = reader.next;
+  }
   if ((wholeArchive && start != 0) || (!wholeArchive && settings.inPlace)) {
     CloseFile(archive);
     Open(archive, Access::kReadWrite, start);
@@ -154,14 +159,13 @@ void DeleteCommand() {
     WriteName(settings.archiveName);
     WriteLine();
     WriteLine();
-    std::string label;
-    ReadCountedString(archive, label);
-    progress.dataStart = FilePosition(archive);
+    progress.dataStart = entriesStart;
     progress.dataSize = FileSize(archive) - progress.dataStart - 8;
     if (settings.inPlace) {
-      CompactInPlace(archive, start, progress.dataStart, progress.dataSize);
+      CompactInPlace(archive, start, labelOffset, progress.dataStart, progress.dataSize);
     } else {
-      CopyWithoutSelected(archive, label, start, progress.dataStart, progress.dataSize);
+      CopyWithoutSelected(archive, label, start, labelOffset, progress.dataStart,
+                          progress.dataSize);
     }
     CloseStatusArea();
   }

@@ -4,9 +4,10 @@
 
 #include <string>
 
-#include "archive/entry_walk.h"
+#include "archive/byte_source.h"
+#include "archive/entry_reader.h"
 #include "archive/layout.h"
-#include "archive/record_stream.h"
+#include "archive/restore_entry.h"
 #include "console/output.h"
 #include "console/progress.h"
 #include "console/status_area.h"
@@ -16,7 +17,6 @@
 #include "packer/archive_name.h"
 #include "packer/open_archive.h"
 #include "packer/show_comment.h"
-#include "packer/unpack_entry.h"
 #include "select/command_settings.h"
 #include "select/entry_select.h"
 #include "select/selection_list.h"
@@ -43,6 +43,12 @@ std::string ChooseDestination(char mode) {
   return word;
 }
 
+// Each block restored, and each entry left out, counts on the progress line.
+void CountRestored(std::int64_t bytes, std::int64_t archivePosition) {
+  progress.doneBytes += bytes;
+  ShowUnpackProgress(archivePosition);
+}
+
 }  // namespace
 
 void ExtractCommand(char mode) {
@@ -55,8 +61,10 @@ void ExtractCommand(char mode) {
   const std::string destination = ChooseDestination(mode);
   WriteLine();
 
+  FileSource source(archive);
+  EntryReader reader;
   std::string label;
-  ReadCountedString(archive, label);
+  BeginEntries(reader, source, label);
   if (!label.empty()) WriteLine(label);
   progress.dataStart = FilePosition(archive);
   progress.dataSize = FileSize(archive) - progress.dataStart - 8;
@@ -64,20 +72,31 @@ void ExtractCommand(char mode) {
   if (settings.selection.empty() && settings.commentFile == kNoCommentFile)
     settings.selection.assign(1, ' ');
 
-  EntryWalk walk = BeginEntryWalk(archive);
-  EntryHeader entry;
-  while (NextEntry(walk, entry)) {
-    const std::string type = ReadEntryType(archive);
-    if (type == kTypeArchive) {
-      if (EntrySelected(UpperCopy(entry.name))) {
-        UnpackEntry(archive, destination, entry.name, mode, entry.next);
-      } else {
-        ShowUnpackProgress(entry.next);
+  RestoreOptions options;
+  options.destination = destination;
+  options.keepPaths = mode == 'X';
+  options.processAll = settings.processAll;
+  options.plain = settings.plainBuffer.data();
+  options.packed = settings.packedBuffer.data();
+  options.progress = CountRestored;
+  Entry entry;
+  while (NextEntry(reader, entry)) {
+    if (entry.typeDamaged) {
+      ReportEntry(entry.name, " <- Uszkodzone dane!");
+      ++settings.fileErrors;
+    } else if (entry.type == kTypeArchive) {
+      if (!EntrySelected(UpperCopy(entry.name))) {
+        ShowUnpackProgress(entry.bodyEnd);
+      } else if (RestoreEntry(reader, entry, options) == RestoreResult::kFailed) {
+        ++settings.fileErrors;
       }
-    } else if (type == kTypeComment) {
-      ShowComment(archive);
+    } else if (entry.type == kTypeComment) {
+      ShowComment(reader, entry);
     }
-    SkipToNextEntry(walk, entry);
+  }
+  if (reader.walkDamaged) {
+    ReportWalkDamage();
+    ++settings.fileErrors;
   }
 
   CloseStatusArea();

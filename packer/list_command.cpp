@@ -3,9 +3,10 @@
 
 #include <string>
 
-#include "archive/entry_walk.h"
+#include "archive/byte_source.h"
+#include "archive/entry_reader.h"
 #include "archive/layout.h"
-#include "archive/record_stream.h"
+#include "archive/restore_entry.h"
 #include "console/output.h"
 #include "console/progress.h"
 #include "console/size_text.h"
@@ -48,13 +49,18 @@ void PrintHeading(ListState& state) {
 }
 
 // Prints what one selected entry contributes; true when it printed a file line.
-bool ListEntry(File& archive, ListState& state, const std::string& storedName) {
-  const std::string type = ReadEntryType(archive);
-  if (type == kTypeComment) {
-    ShowComment(archive);
+bool ListEntry(EntryReader& reader, const Entry& entry, ListState& state) {
+  const std::string& storedName = entry.name;
+  if (entry.type == kTypeComment) {
+    ShowComment(reader, entry);
     return false;
   }
-  if (type != kTypeArchive) return false;
+  if (entry.typeDamaged) {
+    ReportEntry(storedName, " <- Uszkodzone dane!");
+    ++settings.fileErrors;
+    return false;
+  }
+  if (entry.type != kTypeArchive) return false;
   PrintHeading(state);
 
   if (!storedName.empty() && storedName.back() == '\\') {
@@ -66,19 +72,15 @@ bool ListEntry(File& archive, ListState& state, const std::string& storedName) {
     return false;
   }
 
-  std::uint32_t size = 0xFFFFFFFF, dateTime = 0xFFFFFFFF;
-  std::string tag;
-  std::uint8_t length;
-  while (NextField(archive, tag, length)) {
-    if (tag == kTagSize && length == 4) {
-      size = ReadU32(archive);
-    } else if (tag == kTagTime && length == 4) {
-      dateTime = ReadU32(archive);
-    } else {
-      SkipBytes(archive, length);
-    }
+  const FileEntryFields fields = ReadFileEntryFields(reader, entry);
+  if (fields.damaged) {
+    ReportEntry(storedName, " <- Uszkodzone dane!");
+    ++settings.fileErrors;
+    return false;
   }
-  if (size == 0xFFFFFFFF) return false;
+  const std::uint32_t size = fields.size;
+  const std::uint32_t dateTime = fields.hasDateTime ? fields.dateTime : 0xFFFFFFFF;
+  if (size == kNoSize) return false;
 
   const std::string dir = DirPart(storedName);
   if (dir != state.lastDirectory) {
@@ -116,18 +118,21 @@ void ListCommand() {
   WriteLine();
   // The rule runs from one column before the name to one after it, however long the name.
   WriteLine(std::string(7, ' ') + std::string(name.size() + 2, kDoubleRule));
+  FileSource source(archive);
+  EntryReader reader;
   std::string label;
-  ReadCountedString(archive, label);
+  BeginEntries(reader, source, label);
   if (!label.empty()) WriteLine(label);
 
   if (settings.selection.empty()) settings.selection.assign(1, ' ');
   ListState state;
   std::uint64_t fileCount = 0;
-  EntryWalk walk = BeginEntryWalk(archive);
-  EntryHeader entry;
-  while (NextEntry(walk, entry)) {
-    if (EntrySelected(UpperCopy(entry.name)) && ListEntry(archive, state, entry.name)) ++fileCount;
-    SkipToNextEntry(walk, entry);
+  Entry entry;
+  while (NextEntry(reader, entry))
+    if (EntrySelected(UpperCopy(entry.name)) && ListEntry(reader, entry, state)) ++fileCount;
+  if (reader.walkDamaged) {
+    ReportWalkDamage();
+    ++settings.fileErrors;
   }
 
   if (state.headingPending) {

@@ -2,9 +2,7 @@
 
 #include <string>
 
-#include "archive/entry_walk.h"
-#include "archive/layout.h"
-#include "archive/record_stream.h"
+#include "archive/restore_entry.h"
 #include "console/key_wait.h"
 #include "console/output.h"
 #include "fs/codepage.h"
@@ -13,23 +11,18 @@
 
 namespace zelt {
 
-void ShowComment(File& archive) {
-  std::uint16_t length = 0;
-  std::string tag;
-  std::uint8_t valueLength;
-  while (NextField(archive, tag, valueLength)) {
-    if (tag == kTagSize && valueLength == 2) {
-      length = ReadU16(archive);
-    } else if (tag == kTagComp && valueLength != 0) {
-      return;  // a compressed comment is not defined: nothing is shown or saved
-    } else {
-      SkipBytes(archive, valueLength);
-    }
+void ShowComment(EntryReader& reader, const Entry& entry) {
+  std::string text;
+  switch (ReadComment(reader, entry, text)) {
+    case CommentResult::kNoText:
+      return;
+    case CommentResult::kDamaged:
+      ReportEntry(entry.name, " <- Uszkodzone dane!");
+      ++settings.fileErrors;
+      return;
+    case CommentResult::kText:
+      break;
   }
-  if (length == 0) return;
-  std::string text(length, '\0');
-  text.resize(ReadBytes(archive, text.data(), length));
-
   if (settings.commentFile == kNoCommentFile) {
     WriteLine();
     WriteLine(text.substr(0, text.find('\0')));
