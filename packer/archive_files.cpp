@@ -9,6 +9,7 @@
 #include "console/progress.h"
 #include "fs/long_names.h"
 #include "fs/path_parts.h"
+#include "fs/platform.h"
 #include "fs/replace_file.h"
 #include "packer/fail.h"
 #include "select/command_settings.h"
