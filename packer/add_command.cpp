@@ -102,7 +102,7 @@ void AddCommand() {
     CloseFile(oldArchive);
     IoResult();
   }
-  while (!QueueEmpty()) PackCurrentFile(PackMode::kNormal);
+  PackQueuedFiles();
 
   WriteNewTrailer(start);
   CloseStatusArea();
