@@ -67,6 +67,9 @@ void ShowRemoved(const Entry& entry) {
 // removed entry is rewritten.
 void CompactInPlace(File& archive, std::int32_t start, std::int64_t labelOffset,
                     std::int64_t entriesStart, std::int64_t entriesSize) {
+  // From the first byte moved until the end of the archive stands and the file is cut, the
+  // archive is not whole: a break waits for the end of the compaction and then ends the program.
+  HoldBreaks();
   FileSource source(archive);
   FileSink sink(archive);
   EntryReader reader;
@@ -96,6 +99,7 @@ void CompactInPlace(File& archive, std::int32_t start, std::int64_t labelOffset,
   TruncateFile(archive);
   CloseFile(archive);
   if (IoResult() != 0) CannotWriteArchive();
+  ReleaseBreaks();
 }
 
 void CopyWithoutSelected(File& archive, const std::string& label, std::int32_t start,
