@@ -29,7 +29,8 @@ void Send() {
     if (n <= 0) {
       outputDead = true;  // nothing more can be shown; end the program cleanly
       pending.clear();
-      ExitProgram(kExitOutputClosed);
+      ExitWhenAllowed(kExitOutputClosed);
+      return;
     }
     done += static_cast<std::size_t>(n);
   }

@@ -18,6 +18,8 @@ std::string commandTail = "\r";
 ExitHandler exitHandler = nullptr;
 volatile std::sig_atomic_t breakRequested = 0;
 bool exiting = false;
+int heldBreaks = 0;
+int deferredExit = -1;  // an end asked for while breaks were held
 
 extern "C" void NoteBreak(int) { breakRequested = 1; }
 
@@ -84,10 +86,23 @@ void ExitProgram(int code) {
 }
 
 void CheckBreak() {
-  if (breakRequested != 0 && !exiting) {
+  if (breakRequested != 0 && !exiting && heldBreaks == 0) {
     breakRequested = 0;
     ExitProgram(kExitBreak);
   }
+}
+
+void HoldBreaks() { ++heldBreaks; }
+
+void ReleaseBreaks() {
+  if (heldBreaks == 0 || --heldBreaks != 0) return;
+  if (deferredExit >= 0) ExitProgram(deferredExit);
+  CheckBreak();
+}
+
+void ExitWhenAllowed(int code) {
+  if (heldBreaks == 0) ExitProgram(code);
+  if (deferredExit < 0) deferredExit = code;
 }
 
 }  // namespace zelt

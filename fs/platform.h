@@ -38,6 +38,15 @@ ExitHandler CurrentExitHandler();
 // console operation calls `CheckBreak`, which ends the program with exit code 255.
 void CheckBreak();
 
+// Around work that must not be cut short (a file rewritten in place), breaks are held: a break
+// request, and an end asked for through `ExitWhenAllowed`, wait until `ReleaseBreaks`, which
+// then ends the program with that code. Holds nest. An error exit (`ExitProgram`) still ends the
+// program at once.
+void HoldBreaks();
+void ReleaseBreaks();
+// Ends the program with the code now, or, while breaks are held, at their release.
+void ExitWhenAllowed(int code);
+
 // Exit codes of the whole system.
 constexpr int kExitOk = 0;
 constexpr int kExitError = 1;

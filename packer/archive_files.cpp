@@ -9,6 +9,7 @@
 #include "console/progress.h"
 #include "fs/long_names.h"
 #include "fs/path_parts.h"
+#include "fs/platform.h"
 #include "fs/replace_file.h"
 #include "packer/fail.h"
 #include "select/command_settings.h"
@@ -120,6 +121,9 @@ void FinishNewArchive(bool executable) {
   if (IoResult() != 0) CannotWriteArchive();
   if (!ReplaceFile(settings.tempPath, settings.archiveName, executable)) CannotWriteArchive();
   pendingOutput = nullptr;
+  // The new archive is in place: the command has done what it was asked, and a break from here
+  // on no longer changes that.
+  HoldBreaks();
 }
 
 }  // namespace zelt

@@ -9,6 +9,7 @@
 // With one thread there are no workers: a job is coded inside SubmitJob, and the ring holds one
 // job, which is the plain sequential path.
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -45,16 +46,19 @@ void RunCodingJob(CodingJob& job);
 struct BlockCoder {
   enum class JobState : std::uint8_t { kFree, kQueued, kRunning, kDone };
 
-  std::vector<CodingJob> jobs;      // the ring
-  std::vector<JobState> states;     // guarded by `mutex`
-  std::size_t oldest = 0;           // owner only: ring index of the oldest job in flight
-  std::size_t inFlight = 0;         // owner only: jobs submitted and not yet released
-  std::uint64_t submitted = 0;      // guarded: jobs ever submitted
-  std::uint64_t taken = 0;          // guarded: jobs ever looked at by a worker
-  bool stopping = false;            // guarded
+  std::vector<CodingJob> jobs;                         // the ring
+  std::unique_ptr<std::atomic<JobState>[]> states;     // one per job of the ring
+  std::size_t oldest = 0;            // owner only: ring index of the oldest job in flight
+  std::size_t inFlight = 0;          // owner only: jobs submitted and not yet released
+  std::atomic<std::uint64_t> submitted{0};  // jobs ever submitted; changed under `mutex`
+  std::uint64_t taken = 0;           // guarded: jobs ever looked at by a worker
+  unsigned sleepers = 0;             // guarded: workers waiting on `queued`
+  std::atomic<unsigned> spinners{0}; // workers looking for work before they sleep
+  bool ownerWaiting = false;         // guarded: the owner waits on `finished`
+  bool stopping = false;             // guarded
   std::mutex mutex;
-  std::condition_variable queued;   // a job waits for a worker, or the pool stops
-  std::condition_variable finished; // a job is done
+  std::condition_variable queued;    // a job waits for a worker, or the pool stops
+  std::condition_variable finished;  // the owner's job is done
   std::vector<std::thread> workers;
 
   BlockCoder() = default;

@@ -189,7 +189,10 @@ void Main(int argc, char** argv) {
   AnswerHelpAndVersion(argc, argv);
   const char* refused = nullptr;
   if (!BuildCommandTail(argc, argv, &refused)) RefuseArgument(refused);
+  RunCommandLine();
+}
 
+void RunCommandLine() {
   const char command = ReadCommandLine();
   previousExitHandler = SetExitHandler(ExitCleanup);
   HideCursor();

@@ -15,6 +15,10 @@ enum class PackMode { kNormal, kUpdate };
 // fields are `oldFields`).
 int PackCurrentFile(PackMode mode, const FileEntryFields* oldFields = nullptr);
 
+// Packs every node of the queue, in queue order, emptying it; the blocks of many files are
+// coded at the same time on the threads the host allows.
+void PackQueuedFiles();
+
 // Writes the "Comment" entry from settings.commentFile when it can be read and is not empty.
 void PackComment();
 

@@ -109,7 +109,7 @@ namespace {
 
 RunResult RunChild(const std::string& program, const std::vector<std::string>& args,
                    const std::string& cwd, const std::function<bool()>& trigger,
-                   bool unprivileged = false) {
+                   bool unprivileged = false, int signal = SIGINT) {
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = fork();
@@ -156,7 +156,7 @@ RunResult RunChild(const std::string& program, const std::vector<std::string>& a
       (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
     }
     if (trigger && !interrupted && trigger()) {
-      kill(pid, SIGINT);
+      kill(pid, signal);
       interrupted = true;
     }
   }
@@ -187,9 +187,9 @@ RunResult Sandbox::RunAsUnprivileged(const std::vector<std::string>& args,
 }
 
 RunResult Sandbox::RunInterrupted(const std::vector<std::string>& args,
-                                  const std::function<bool()>& trigger,
-                                  const std::string& cwd) const {
-  return RunChild(ZeltBinary(), args, Path(cwd), trigger);
+                                  const std::function<bool()>& trigger, const std::string& cwd,
+                                  int signal) const {
+  return RunChild(ZeltBinary(), args, Path(cwd), trigger, false, signal);
 }
 
 }  // namespace zelt::e2e

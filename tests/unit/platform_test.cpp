@@ -57,6 +57,46 @@ TEST(Platform, ABreakEndsTheProgramWithCode255AtTheNextOperation) {
       ::testing::ExitedWithCode(255), "still running\n$");
 }
 
+TEST(Platform, HeldBreaksWaitForTheirRelease) {
+  // A break while held ends the program at the release, not before.
+  EXPECT_EXIT(
+      {
+        InitPlatform();
+        HoldBreaks();
+        HoldBreaks();
+        std::raise(SIGTERM);
+        WriteText("x");
+        std::fputs("held;", stderr);
+        ReleaseBreaks();  // the inner hold: still held
+        CheckBreak();
+        std::fputs("still held;", stderr);
+        ReleaseBreaks();
+        std::fputs("not reached\n", stderr);
+      },
+      ::testing::ExitedWithCode(255), "held;still held;$");
+  // An end asked for while held comes at the release, with its own code.
+  EXPECT_EXIT(
+      {
+        InitPlatform();
+        HoldBreaks();
+        ExitWhenAllowed(1);
+        std::fputs("after the request;", stderr);
+        ReleaseBreaks();
+        std::fputs("not reached\n", stderr);
+      },
+      ::testing::ExitedWithCode(1), "after the request;$");
+  // A hold that is never released (the work is done) lets the program end as it would.
+  EXPECT_EXIT(
+      {
+        InitPlatform();
+        HoldBreaks();
+        std::raise(SIGINT);
+        WriteText("x");
+        ExitProgram(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 TEST(Platform, MemoryExhaustionEndsWithCode203) {
   EXPECT_EXIT(
