@@ -51,6 +51,19 @@ bool ExistingFileIsReadOnly(const std::string& name) {
   return readOnly;
 }
 
+// Decodes the payload into the test sink: the entry's line, and nothing on disk.
+RestoreResult TestPayload(EntryReader& reader, const Entry& entry, const FileEntryFields& fields,
+                          const RestoreOptions& options) {
+  WriteName(entry.name);
+  if (ReadFilePayload(reader, entry, fields, *options.testSink, options.plain, options.packed,
+                      options.progress) != PayloadResult::kComplete) {
+    WriteLine(Msg(" <- Uszkodzone dane!"));
+    return RestoreResult::kFailed;
+  }
+  WriteLine();
+  return RestoreResult::kDone;
+}
+
 }  // namespace
 
 void ReportEntry(const std::string& storedName, const char* message) {
@@ -76,11 +89,13 @@ RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
 
   if (directory) {
     if (!options.keepPaths) return RestoreResult::kDone;
-    if (!options.showExistingDirectories && !options.processAll &&
-        DirectoryExists(outputName.substr(0, outputName.size() - 1)))
-      return RestoreResult::kDone;
-    MakeDirectories(outputName);
-    IoResult();
+    if (options.testSink == nullptr) {
+      if (!options.showExistingDirectories && !options.processAll &&
+          DirectoryExists(outputName.substr(0, outputName.size() - 1)))
+        return RestoreResult::kDone;
+      MakeDirectories(outputName);
+      IoResult();
+    }
     WriteName(storedName);
     WriteLine();
     return RestoreResult::kDone;
@@ -88,6 +103,7 @@ RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
   if (fields.damaged) return Fail(options, fields, storedName, " <- Uszkodzone dane!");
   if (fields.size == kNoSize || (!fields.comp.empty() && fields.blockSize == 0))
     return RestoreResult::kDone;
+  if (options.testSink != nullptr) return TestPayload(reader, entry, fields, options);
   if (options.keepPaths) {
     MakeDirectories(DirPart(outputName));
     IoResult();  // a directory that cannot be made shows as the file's own failure below
