@@ -78,10 +78,11 @@ void CopyBytes(File& source, File& destination, std::int64_t n, std::uint8_t* bu
 }
 
 void MoveRange(File& file, std::int64_t from, std::int64_t to, std::int64_t n,
-               std::uint8_t* buffer, std::uint16_t bufferSize) {
+               std::uint8_t* buffer, std::size_t bufferSize) {
   std::int64_t left = std::max<std::int64_t>(n, 0);
   while (left != 0) {
-    const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(left, bufferSize));
+    const auto chunk = static_cast<std::size_t>(
+        std::min<std::int64_t>(left, static_cast<std::int64_t>(bufferSize)));
     SeekFile(file, from);
     ReadBytes(file, buffer, chunk);
     from += static_cast<std::int64_t>(chunk);

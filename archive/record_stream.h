@@ -27,9 +27,10 @@ void WriteU32(File& file, std::uint32_t value);
 
 void CopyBytes(File& source, File& destination, std::int64_t n, std::uint8_t* buffer,
                std::uint16_t bufferSize);
-// Copies n bytes inside one file from `from` to `to` (to <= from), low end first.
+// Copies n bytes inside one file from `from` to `to` (to <= from), low end first, in chunks of
+// the buffer's size.
 void MoveRange(File& file, std::int64_t from, std::int64_t to, std::int64_t n,
-               std::uint8_t* buffer, std::uint16_t bufferSize);
+               std::uint8_t* buffer, std::size_t bufferSize);
 
 enum ArchiveCheck : std::uint16_t { kIsArchive = 0, kCannotOpen = 1, kNotArchive = 2 };
 

@@ -3,6 +3,7 @@
 #include "console/output.h"
 #include "fs/codepage.h"
 #include "fs/long_names.h"
+#include "fs/output_directories.h"
 #include "fs/output_file.h"
 #include "fs/path_parts.h"
 #include "fs/text_format.h"
@@ -64,6 +65,14 @@ RestoreResult TestPayload(EntryReader& reader, const Entry& entry, const FileEnt
   return RestoreResult::kDone;
 }
 
+// The destination, as the user named it, may itself be a link; nothing below it may.
+OutputDirectories MakeDirectoriesBelowDestination(const RestoreOptions& options,
+                                                  const std::string& below) {
+  MakeDirectories(options.destination);
+  IoResult();
+  return MakeOutputDirectories(options.destination, below);
+}
+
 }  // namespace
 
 void ReportEntry(const std::string& storedName, const char* message) {
@@ -90,11 +99,17 @@ RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
   if (directory) {
     if (!options.keepPaths) return RestoreResult::kDone;
     if (options.testSink == nullptr) {
-      if (!options.showExistingDirectories && !options.processAll &&
-          DirectoryExists(outputName.substr(0, outputName.size() - 1)))
-        return RestoreResult::kDone;
-      MakeDirectories(outputName);
-      IoResult();
+      switch (MakeDirectoriesBelowDestination(options, normalized)) {
+        case OutputDirectories::kLinkInTheWay:
+          return Fail(options, fields, storedName, " <- Niedozwolona ścieżka!");
+        case OutputDirectories::kCannotMake:
+          return Fail(options, fields, storedName, " <- Błąd utworzenia katalogu!");
+        case OutputDirectories::kExisted:
+          if (!options.showExistingDirectories && !options.processAll) return RestoreResult::kDone;
+          break;
+        case OutputDirectories::kMade:
+          break;
+      }
     }
     WriteName(storedName);
     WriteLine();
@@ -104,10 +119,11 @@ RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
   if (fields.size == kNoSize || (!fields.comp.empty() && fields.blockSize == 0))
     return RestoreResult::kDone;
   if (options.testSink != nullptr) return TestPayload(reader, entry, fields, options);
-  if (options.keepPaths) {
-    MakeDirectories(DirPart(outputName));
-    IoResult();  // a directory that cannot be made shows as the file's own failure below
-  }
+  // A directory that cannot be made shows as the file's own failure below.
+  if (options.keepPaths &&
+      MakeDirectoriesBelowDestination(options, DirPart(normalized)) ==
+          OutputDirectories::kLinkInTheWay)
+    return Fail(options, fields, storedName, " <- Niedozwolona ścieżka!");
 
   if (options.keepCurrentFiles && !options.processAll &&
       ExistingFileIsCurrent(outputName, fields)) {
