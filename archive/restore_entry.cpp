@@ -52,6 +52,19 @@ bool ExistingFileIsReadOnly(const std::string& name) {
   return readOnly;
 }
 
+// Decodes the payload into the test sink: the entry's line, and nothing on disk.
+RestoreResult TestPayload(EntryReader& reader, const Entry& entry, const FileEntryFields& fields,
+                          const RestoreOptions& options) {
+  WriteName(entry.name);
+  if (ReadFilePayload(reader, entry, fields, *options.testSink, options.plain, options.packed,
+                      options.progress) != PayloadResult::kComplete) {
+    WriteLine(Msg(" <- Uszkodzone dane!"));
+    return RestoreResult::kFailed;
+  }
+  WriteLine();
+  return RestoreResult::kDone;
+}
+
 // The destination, as the user named it, may itself be a link; nothing below it may.
 OutputDirectories MakeDirectoriesBelowDestination(const RestoreOptions& options,
                                                   const std::string& below) {
@@ -85,16 +98,18 @@ RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
 
   if (directory) {
     if (!options.keepPaths) return RestoreResult::kDone;
-    switch (MakeDirectoriesBelowDestination(options, normalized)) {
-      case OutputDirectories::kLinkInTheWay:
-        return Fail(options, fields, storedName, " <- Niedozwolona ścieżka!");
-      case OutputDirectories::kCannotMake:
-        return Fail(options, fields, storedName, " <- Błąd utworzenia katalogu!");
-      case OutputDirectories::kExisted:
-        if (!options.showExistingDirectories && !options.processAll) return RestoreResult::kDone;
-        break;
-      case OutputDirectories::kMade:
-        break;
+    if (options.testSink == nullptr) {
+      switch (MakeDirectoriesBelowDestination(options, normalized)) {
+        case OutputDirectories::kLinkInTheWay:
+          return Fail(options, fields, storedName, " <- Niedozwolona ścieżka!");
+        case OutputDirectories::kCannotMake:
+          return Fail(options, fields, storedName, " <- Błąd utworzenia katalogu!");
+        case OutputDirectories::kExisted:
+          if (!options.showExistingDirectories && !options.processAll) return RestoreResult::kDone;
+          break;
+        case OutputDirectories::kMade:
+          break;
+      }
     }
     WriteName(storedName);
     WriteLine();
@@ -103,6 +118,7 @@ RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
   if (fields.damaged) return Fail(options, fields, storedName, " <- Uszkodzone dane!");
   if (fields.size == kNoSize || (!fields.comp.empty() && fields.blockSize == 0))
     return RestoreResult::kDone;
+  if (options.testSink != nullptr) return TestPayload(reader, entry, fields, options);
   // A directory that cannot be made shows as the file's own failure below.
   if (options.keepPaths &&
       MakeDirectoriesBelowDestination(options, DirPart(normalized)) ==
