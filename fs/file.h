@@ -18,7 +18,7 @@ enum class Access { kRead, kReadWrite };
 constexpr int kShortReadError = 100;
 
 struct File {
-  int handle = -1;
+  std::intptr_t handle = -1;  // the host's handle; -1 when closed
   std::string name;  // the bound name, in system form (code page 852, backslashes)
 
   // A window of the file held in memory: either bytes read ahead, or bytes written and not yet

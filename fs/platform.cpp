@@ -1,74 +1,30 @@
+// The host-neutral part of the program's surroundings: the exit chain, break requests and
+// memory exhaustion.
 #include "fs/platform.h"
 
-#include <unistd.h>
-
-#include <climits>
-#include <csignal>
+#include <atomic>
 #include <cstdlib>
 #include <new>
-#include <vector>
 
 #include "console/output.h"
 #include "fs/codepage.h"
-#include "fs/host_path.h"
+#include "fs/platform_host.h"
 
 namespace zelt {
 namespace {
 
-std::string commandTail = "\r";
 ExitHandler exitHandler = nullptr;
-volatile std::sig_atomic_t breakRequested = 0;
+std::atomic<bool> breakRequested{false};
 bool exiting = false;
 
-extern "C" void NoteBreak(int) { breakRequested = 1; }
+}  // namespace
+
+void NoteBreakRequest() { breakRequested.store(true); }
 
 void OutOfMemory() {
   std::set_new_handler(nullptr);
   WriteLine(Msg("Za mało pamięci"));
   ExitProgram(kExitOutOfMemory);
-}
-
-}  // namespace
-
-void InitPlatform() {
-  struct sigaction action{};
-  action.sa_handler = NoteBreak;
-  sigemptyset(&action.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
-  std::set_new_handler(OutOfMemory);
-}
-
-bool BuildCommandTail(int argc, char** argv) {
-  commandTail.clear();
-  for (int i = 1; i < argc; ++i) {
-    auto word = Utf8ToCp852(argv[i]);
-    if (!word) {
-      // The argument is shown as typed, whatever its bytes.
-      WriteRaw(Cp852ToUtf8(Msg("Niedozwolona nazwa: ")));
-      WriteRaw(argv[i]);
-      WriteRaw("\n");
-      FlushOutput();
-      return false;
-    }
-    if (i > 1) commandTail += ' ';
-    for (char& c : *word)
-      if (c == '/') c = '\\';
-    commandTail += *word;
-  }
-  commandTail += '\r';
-  return true;
-}
-
-const std::string& CommandTail() { return commandTail; }
-
-std::string OwnProgramPath() {
-  std::vector<char> buffer(PATH_MAX + 1);
-  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (n <= 0) return {};
-  const std::string host(buffer.data(), static_cast<std::size_t>(n));
-  if (auto path = FromHostPath(host)) return *path;
-  return {};
 }
 
 ExitHandler SetExitHandler(ExitHandler handler) {
@@ -94,8 +50,8 @@ void ExitProgram(int code) {
 }
 
 void CheckBreak() {
-  if (breakRequested != 0 && !exiting) {
-    breakRequested = 0;
+  if (breakRequested.load(std::memory_order_relaxed) && !exiting) {
+    breakRequested.store(false);
     ExitProgram(kExitBreak);
   }
 }
