@@ -6,9 +6,17 @@
 
 namespace zelt {
 
-// The characters the user reads for an option's switch and for the path separator.
+// The characters the user reads for an option's switch and for the path separator. A Windows
+// host shows the DOS characters and takes both '-' and '/' as the switch.
+#ifdef _WIN32
+constexpr char kSwitchChar = '/';
+constexpr char kShownSeparator = '\\';
+constexpr bool IsSwitchChar(char c) { return c == '/' || c == '-'; }
+#else
 constexpr char kSwitchChar = '-';
 constexpr char kShownSeparator = '/';
+constexpr bool IsSwitchChar(char c) { return c == '-'; }
+#endif
 
 // Installs the break and out-of-memory handling and ignores SIGPIPE (a closed standard output is
 // seen as a failed write instead). Call once, first thing.

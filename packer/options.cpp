@@ -63,7 +63,7 @@ void ParseBlockSize(char letter) {
 }
 
 void ParseStub() {
-  if (CurrentChar() == kSwitchChar) {
+  if (IsSwitchChar(CurrentChar())) {
     settings.stubFile.clear();
   } else {
     settings.stubFile = NextWord();
@@ -84,7 +84,7 @@ void ParseOption() {
   Advance();
   switch (UpperChar(letter)) {
     case 'X':
-      if (!IsBlank(CurrentChar()) && !AtEndOfTail() && CurrentChar() != kSwitchChar) {
+      if (!IsBlank(CurrentChar()) && !AtEndOfTail() && !IsSwitchChar(CurrentChar())) {
         settings.selection += NextWord();
         settings.selection += kExclusionMark;
         settings.selection += ' ';

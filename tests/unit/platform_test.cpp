@@ -9,6 +9,9 @@
 
 #include "console/output.h"
 #include "fs/file.h"
+#ifdef _WIN32
+#include "fs/windows_api.h"
+#endif
 
 namespace zelt {
 namespace {
@@ -30,7 +33,7 @@ TEST(Platform, ExitRunsTheHandlerChainNewestFirst) {
         trace.clear();
         ExitProgram(0);
       },
-      [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }, "");
+      ::testing::ExitedWithCode(0), "");
   // The chain itself, observed without ending the process.
   trace.clear();
   SetExitHandler(First);
@@ -45,7 +48,13 @@ TEST(Platform, ABreakEndsTheProgramWithCode255AtTheNextOperation) {
   EXPECT_EXIT(
       {
         InitPlatform();
+#ifdef _WIN32
+        // The handler that the console calls on its own thread; a test process has no console
+        // to raise the event in, so the handler is called as the console would call it.
+        if (!NoteConsoleBreak(CTRL_C_EVENT)) std::fputs("not handled\n", stderr);
+#else
         std::raise(SIGINT);  // only noted
+#endif
         std::fputs("still running\n", stderr);
         WriteText("x");  // a console operation honours it
         std::fputs("not reached\n", stderr);

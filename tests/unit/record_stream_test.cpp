@@ -2,10 +2,11 @@
 #include "archive/record_stream.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <random>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,11 +21,17 @@ namespace {
 class RecordStream : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zelt-rs-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    std::random_device seed;
+    std::filesystem::path dir;
+    do {
+      dir = std::filesystem::temp_directory_path() / ("zelt-rs-" + std::to_string(seed()));
+    } while (!std::filesystem::create_directory(dir));
+    dir_ = dir.string();
   }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
 
   std::string Name(const std::string& leaf) { return *FromHostPath(dir_ + "/" + leaf); }
   std::string Contents(const std::string& leaf) {
