@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "codecs/limits.h"
+
 namespace zelt {
 
 inline constexpr std::string_view kMagic = "Zelm";
@@ -21,10 +23,11 @@ inline constexpr std::string_view kTagBlock = "Block";
 
 // Longest descriptor or "Comp" value a reader keeps; longer ones mark a damaged entry.
 inline constexpr std::size_t kMaxDescriptor = 64;
-// Largest block length (N or P) the work buffers can hold.
-inline constexpr std::size_t kMaxBlockLength = 32768;
-// Largest stored name, in code page 852 bytes.
-inline constexpr std::size_t kMaxStoredName = 255;
+// A counted string's length byte allows 255 characters: the longest stored name, tag or label.
+inline constexpr std::size_t kMaxCountedString = 255;
+inline constexpr std::size_t kMaxStoredName = kMaxCountedString;
+// The comment text is read whole into one work buffer.
+inline constexpr std::size_t kMaxComment = kMaxCodecBlock;
 
 // The LZ descriptor: "LZ", 0, then the field widths 8, 16, 8, level, 16.
 inline std::string LzDescriptor(std::uint8_t level) {
@@ -33,6 +36,8 @@ inline std::string LzDescriptor(std::uint8_t level) {
 inline std::string RleDescriptor() { return std::string("RLE\x00\x08\x08", 6); }
 // Stands for the last full descriptor of the same entry.
 inline std::string RepeatDescriptor() { return std::string(1, '\0'); }
+// The "Comp" value of a payload made of DataBlocks, the only one defined.
+inline constexpr std::string_view kCompBlocks{"\0", 1};
 
 // Positions and sizes in an archive are signed 32-bit: nothing written may reach 2^31 bytes.
 inline constexpr std::int64_t kMaxArchiveSize = std::int64_t{1} << 31;

@@ -10,7 +10,7 @@ namespace zelt {
 void ReadCountedString(File& file, std::string& destination) {
   std::uint8_t length;
   if (ReadBytes(file, &length, 1) != 1) return;
-  char text[255];
+  char text[kMaxCountedString];
   const std::size_t got = ReadBytes(file, text, length);
   // A short read leaves the characters not read as they were.
   if (destination.size() < length) destination.resize(length);
@@ -19,8 +19,8 @@ void ReadCountedString(File& file, std::string& destination) {
 }
 
 void WriteCountedString(File& file, std::string_view text) {
-  std::uint8_t record[256];
-  const std::size_t length = std::min<std::size_t>(text.size(), 255);
+  std::uint8_t record[kMaxCountedString + 1];
+  const std::size_t length = std::min(text.size(), kMaxCountedString);
   record[0] = static_cast<std::uint8_t>(length);
   std::memcpy(record + 1, text.data(), length);
   WriteBytes(file, record, length + 1);
@@ -33,13 +33,13 @@ void SkipCountedString(File& file) {
 }
 
 void WriteFieldValue(File& file, const void* value, std::uint8_t length) {
-  std::uint8_t record[256];
+  std::uint8_t record[kMaxCountedString + 1];
   record[0] = length;
   if (length > 0) std::memcpy(record + 1, value, length);
   WriteBytes(file, record, std::size_t{length} + 1);
 }
 
-void SkipBytes(File& file, std::int32_t n) { SeekFile(file, FilePosition(file) + n); }
+void SkipBytes(File& file, std::int64_t n) { SeekFile(file, FilePosition(file) + n); }
 
 std::uint16_t ReadU16(File& file) {
   std::uint8_t b[2] = {0, 0};
@@ -66,29 +66,30 @@ void WriteU32(File& file, std::uint32_t value) {
   WriteBytes(file, b, 4);
 }
 
-void CopyBytes(File& source, File& destination, std::int32_t n, std::uint8_t* buffer,
+void CopyBytes(File& source, File& destination, std::int64_t n, std::uint8_t* buffer,
                std::uint16_t bufferSize) {
-  auto left = static_cast<std::uint32_t>(n);  // taken as unsigned, so a chunk never exceeds the buffer
+  std::int64_t left = std::max<std::int64_t>(n, 0);
   while (left != 0) {
-    const std::uint32_t chunk = std::min<std::uint32_t>(left, bufferSize);
+    const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(left, bufferSize));
     ReadBytes(source, buffer, chunk);
     WriteBytes(destination, buffer, chunk);
-    left -= chunk;
+    left -= static_cast<std::int64_t>(chunk);
   }
 }
 
-void MoveRange(File& file, std::int32_t from, std::int32_t to, std::int32_t n,
-               std::uint8_t* buffer, std::uint16_t bufferSize) {
-  auto left = static_cast<std::uint32_t>(n);
+void MoveRange(File& file, std::int64_t from, std::int64_t to, std::int64_t n,
+               std::uint8_t* buffer, std::size_t bufferSize) {
+  std::int64_t left = std::max<std::int64_t>(n, 0);
   while (left != 0) {
-    const std::uint32_t chunk = std::min<std::uint32_t>(left, bufferSize);
+    const auto chunk = static_cast<std::size_t>(
+        std::min<std::int64_t>(left, static_cast<std::int64_t>(bufferSize)));
     SeekFile(file, from);
     ReadBytes(file, buffer, chunk);
-    from += static_cast<std::int32_t>(chunk);
+    from += static_cast<std::int64_t>(chunk);
     SeekFile(file, to);
     WriteBytes(file, buffer, chunk);
-    to += static_cast<std::int32_t>(chunk);
-    left -= chunk;
+    to += static_cast<std::int64_t>(chunk);
+    left -= static_cast<std::int64_t>(chunk);
   }
 }
 
@@ -120,7 +121,8 @@ ArchiveCheck IsArchive(File& file) {
 }
 
 void WriteTrailer(File& file, std::int32_t start) {
-  std::uint8_t trailer[kTrailerSize] = {0, 'Z', 'e', 'l', 'm'};
+  std::uint8_t trailer[kTrailerSize] = {0};
+  std::memcpy(trailer + 1, kMagic.data(), kMagic.size());
   for (int i = 0; i < 4; ++i) trailer[5 + i] = static_cast<std::uint8_t>(std::uint32_t(start) >> (8 * i));
   WriteBytes(file, trailer, kTrailerSize);
 }

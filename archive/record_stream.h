@@ -13,11 +13,11 @@ namespace zelt {
 // Counted strings: one length byte, then that many bytes. The destination of a read keeps its
 // old contents when nothing could be read.
 void ReadCountedString(File& file, std::string& destination);
-void WriteCountedString(File& file, std::string_view text);  // text of at most 255 bytes
+void WriteCountedString(File& file, std::string_view text);  // at most kMaxCountedString bytes
 void SkipCountedString(File& file);
 
 void WriteFieldValue(File& file, const void* value, std::uint8_t length);
-void SkipBytes(File& file, std::int32_t n);
+void SkipBytes(File& file, std::int64_t n);
 
 // Little-endian numbers.
 std::uint16_t ReadU16(File& file);
@@ -25,11 +25,12 @@ std::uint32_t ReadU32(File& file);
 void WriteU16(File& file, std::uint16_t value);
 void WriteU32(File& file, std::uint32_t value);
 
-void CopyBytes(File& source, File& destination, std::int32_t n, std::uint8_t* buffer,
+void CopyBytes(File& source, File& destination, std::int64_t n, std::uint8_t* buffer,
                std::uint16_t bufferSize);
-// Copies n bytes inside one file from `from` to `to` (to <= from), low end first.
-void MoveRange(File& file, std::int32_t from, std::int32_t to, std::int32_t n,
-               std::uint8_t* buffer, std::uint16_t bufferSize);
+// Copies n bytes inside one file from `from` to `to` (to <= from), low end first, in chunks of
+// the buffer's size.
+void MoveRange(File& file, std::int64_t from, std::int64_t to, std::int64_t n,
+               std::uint8_t* buffer, std::size_t bufferSize);
 
 enum ArchiveCheck : std::uint16_t { kIsArchive = 0, kCannotOpen = 1, kNotArchive = 2 };
 

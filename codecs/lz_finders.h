@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "codecs/limits.h"
 #include "codecs/lz_match.h"
 
 namespace zelt::lz {
 
 inline constexpr std::uint16_t kNone = 0xFFFF;
-inline constexpr std::size_t kMaxBlock = 32768;
+inline constexpr std::size_t kMaxBlock = kMaxCodecBlock;
 
 // For small windows: the positions of each byte pair chained nearest first, built for the whole
 // block before the parse. The table of chain heads has an entry for every pair, so a chain holds

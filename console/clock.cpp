@@ -1,8 +1,8 @@
 // The tick count: 18.2 ticks a second on a monotonic clock.
+#include "console/clock.h"
+
 #include <chrono>
 #include <cstdint>
-
-#include "console/keyboard.h"
 
 namespace zelt {
 

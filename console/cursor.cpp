@@ -1,7 +1,8 @@
 // The visibility of the terminal's cursor.
+#include "console/cursor.h"
+
 #include <string>
 
-#include "console/keyboard.h"
 #include "console/output.h"
 #include "console/screen_codes.h"
 #include "fs/platform.h"

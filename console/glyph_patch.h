@@ -19,8 +19,6 @@ struct VideoAdapter {
 };
 
 // The host's adapter: none on POSIX.
-VideoAdapter& HostVideoAdapter();
-
 void PatchPolishGlyphs(VideoAdapter& adapter);
 
 }  // namespace zelt

@@ -1,3 +1,5 @@
+#include "console/host_video_adapter.h"
+
 #include "console/glyph_patch.h"
 
 namespace zelt {

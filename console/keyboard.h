@@ -1,11 +1,6 @@
-// Cursor visibility, keys and the clock, as the commands need them.
+// Keys from the terminal, as the commands need them.
 #pragma once
-#include <cstdint>
-
 namespace zelt {
-
-void HideCursor();
-void ShowCursor();
 
 // Takes a waiting key, if there is one; false when none is waiting (or there is no terminal).
 bool TakeKey();
@@ -15,10 +10,5 @@ void ReadKey();
 // terminal its own mode back. The exit cleanup calls it (through ReleaseScreenAtExit).
 void RestoreKeyboard();
 
-// A monotonic tick count of 1/18.2 s.
-std::uint32_t TickCount();
-
-// Rows of the screen: the terminal's, or 25 when unknown.
-int ScreenRows();
 
 }  // namespace zelt

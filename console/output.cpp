@@ -23,13 +23,17 @@ void Send() {
   if (!outputDead && !HostWriteOutput(pending)) {
     outputDead = true;  // nothing more can be shown; end the program cleanly
     pending.clear();
-    ExitProgram(kExitOutputClosed);
+    ExitWhenAllowed(kExitOutputClosed);
+    return;
   }
   pending.clear();
 }
 
+bool lineOpen = false;  // text stands on the current line
+
 void Append(std::string_view hostBytes) {
   if (outputDead) return;
+  if (!hostBytes.empty()) lineOpen = hostBytes.back() != '\n';
   pending += hostBytes;
   if (pending.size() >= 16 * 1024) Send();
 }
@@ -43,18 +47,25 @@ void WriteRaw(std::string_view hostBytes) {
 }
 
 void WriteControl(std::string_view hostBytes) {
+  const bool open = lineOpen;  // control bytes put no text on the line
   Append(hostBytes);
+  lineOpen = open;
   FlushOutput();
 }
 
 void WriteText(std::string_view cp852) { WriteRaw(Cp852ToUtf8(cp852)); }
 
 void WriteName(std::string_view cp852) {
-  std::string shown = Cp852ToUtf8(cp852);
-  for (char& c : shown)
+  std::string shown(cp852);
+  for (char& c : shown) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) c = '?';
     if (c == '\\') c = kShownSeparator;
-  WriteRaw(shown);
+  }
+  WriteRaw(Cp852ToUtf8(shown));
 }
+
+void WriteHostName(std::string_view hostBytes) { WriteRaw(PrintableUtf8(hostBytes)); }
 
 void WriteLine(std::string_view cp852) {
   WriteText(cp852);
@@ -65,6 +76,8 @@ void WriteLine(std::string_view cp852) {
 void FlushOutput() {
   if (!outputDead && !pending.empty()) Send();
 }
+
+bool LineOpen() { return lineOpen; }
 
 bool OutputIsTerminal() { return Terminal(); }
 

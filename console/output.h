@@ -7,8 +7,13 @@
 namespace zelt {
 
 void WriteText(std::string_view cp852);
-// A name or path: the system's backslash is shown as the host's separator.
+// A name or path, from an archive, the disk or the command line: the system's backslash is shown
+// as the host's separator, and every control character (below 20h, and 7Fh) as '?', so that no
+// name can break its line or steer the terminal.
 void WriteName(std::string_view cp852);
+// A name in the host's own spelling, one that has no code page 852 form, shown as it is but for its
+// control characters (C0, 7Fh and C1) and the bytes that are not UTF-8, which show as '?'.
+void WriteHostName(std::string_view hostBytes);
 void WriteLine(std::string_view cp852 = {});  // the text and a line end
 void WriteRaw(std::string_view hostBytes);    // text already in the host's encoding
 void FlushOutput();
@@ -16,6 +21,9 @@ void FlushOutput();
 // before them, in one write. There is no break check inside, so a sequence goes out whole; the
 // caller checks for a break first. Text does not go through here.
 void WriteControl(std::string_view hostBytes);
+
+// Whether text was written since the last line end.
+bool LineOpen();
 
 bool OutputIsTerminal();
 bool InputIsTerminal();

@@ -1,5 +1,6 @@
 #include "console/size_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -16,39 +17,38 @@ std::string RightAligned(std::string_view text, std::size_t width) {
   return out;
 }
 
-std::string KiloBytesField(std::int32_t bytes) {
+std::string KiloBytesField(std::int64_t bytes) {
   return RightAligned(std::to_string(KiloBytes(bytes)), 7) + " kB";
 }
 
 }  // namespace
 
-std::uint32_t KiloBytes(std::int32_t bytes) {
-  // Unsigned arithmetic wraps, exactly like the 32-bit register the figure was defined on.
-  return (static_cast<std::uint32_t>(bytes) + 1023u) >> 10;
+std::uint64_t KiloBytes(std::int64_t bytes) {
+  if (bytes <= 0) return 0;
+  return (static_cast<std::uint64_t>(bytes) + 1023u) >> 10;
 }
 
-std::int32_t ScaleEstimate(std::int32_t a, std::int32_t b, std::int32_t c) {
+std::int64_t ScaleEstimate(std::int64_t a, std::int64_t b, std::int64_t c) {
   if (a == 0) return 0;
   // Nothing measured yet to scale by: the figure so far is the best estimate.
   if (c == 0) return a;
-  const std::int64_t product = std::int64_t{a} * b;
-  std::int64_t quotient = product / c;
+  __extension__ using Wide = __int128;  // the product of two 64-bit counts
+  const Wide product = Wide{a} * b;
+  Wide quotient = product / c;
   if (product % c != 0 && (product < 0) != (c < 0)) --quotient;  // floor, not truncation
-  constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
-  constexpr std::int64_t kHigh = std::numeric_limits<std::int32_t>::max();
-  if (quotient > kHigh) return static_cast<std::int32_t>(kHigh);
-  if (quotient < kLow) return static_cast<std::int32_t>(kLow);
-  return static_cast<std::int32_t>(quotient);
+  constexpr Wide kLow = std::numeric_limits<std::int64_t>::min();
+  constexpr Wide kHigh = std::numeric_limits<std::int64_t>::max();
+  return static_cast<std::int64_t>(std::clamp(quotient, kLow, kHigh));
 }
 
-std::string SizesText(std::int32_t first, std::string_view arrow, std::int32_t second) {
+std::string SizesText(std::int64_t first, std::string_view arrow, std::int64_t second) {
   return KiloBytesField(first) + RightAligned(arrow, 5) + KiloBytesField(second);
 }
 
-std::string RemainingText(std::int32_t bytes) { return "Jeszcze " + KiloBytesField(bytes); }
+std::string RemainingText(std::int64_t bytes) { return "Jeszcze " + KiloBytesField(bytes); }
 
-std::string StatusLineText(std::int32_t first, std::string_view arrow, std::int32_t second,
-                           std::int32_t remaining) {
+std::string StatusLineText(std::int64_t first, std::string_view arrow, std::int64_t second,
+                           std::int64_t remaining) {
   return SizesText(first, arrow, second) + std::string(20, ' ') + RemainingText(remaining);
 }
 

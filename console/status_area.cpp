@@ -1,6 +1,9 @@
 // Opening and closing the status area, and its release when the program ends.
+#include "console/status_area.h"
+
 #include <string>
 
+#include "console/cursor.h"
 #include "console/keyboard.h"
 #include "console/output.h"
 #include "console/progress.h"

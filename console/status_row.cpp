@@ -7,6 +7,7 @@
 #include "console/output.h"
 #include "console/progress.h"
 #include "console/screen_codes.h"
+#include "console/status_area.h"
 #include "console/terminal.h"
 #include "fs/codepage.h"
 

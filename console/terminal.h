@@ -18,4 +18,7 @@ void WatchTerminalResize();
 // True once after every noted resize.
 bool TakeTerminalResize();
 
+// Rows of the screen: the terminal's, or 25 when unknown.
+int ScreenRows();
+
 }  // namespace zelt

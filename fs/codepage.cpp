@@ -95,6 +95,24 @@ std::optional<std::string> Utf8ToCp852(std::string_view utf8) {
   return out;
 }
 
+std::string PrintableUtf8(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t start = i;
+    const auto c = DecodeUtf8(utf8, i);
+    if (!c) {
+      out += '?';
+      ++i;
+    } else if (*c < 0x20 || (*c >= 0x7F && *c < 0xA0)) {
+      out += '?';
+    } else {
+      out.append(utf8.substr(start, i - start));
+    }
+  }
+  return out;
+}
+
 std::string Msg(std::string_view utf8) {
   std::string out;
   for (std::size_t i = 0; i < utf8.size();) {

@@ -2,6 +2,8 @@
 // filtered by the mask and sorted by the UTF-8 bytes of the names (the order of the POSIX host),
 // so the same tree always gives the same archive. Masks match ASCII-folded, as the disk compares
 // names. The results wait in a table of open searches; the handle is the table index plus one.
+#include "fs/directory_search.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -21,7 +23,6 @@ std::uint16_t searchStatus = 0;
 
 namespace {
 
-constexpr std::uint16_t kPathNotFound = 3;
 constexpr std::uint16_t kTooManySearches = 4;
 constexpr DWORD kDosBits = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
 
@@ -29,6 +30,7 @@ struct OpenSearch {
   bool open = false;
   std::vector<LongFindData> items;
   std::size_t next = 0;
+  std::uint16_t endStatus = kNoMoreItems;  // what the search ends with after its last item
 };
 std::vector<OpenSearch> searches;
 
@@ -55,12 +57,21 @@ bool NameAllowed(const std::wstring& wide, std::string& cp852) {
   return true;
 }
 
-// A link to a file is described by the file it points to; false for a link that points nowhere.
-bool FollowLink(const std::wstring& path, LongFindData& item) {
+// A link to a file is described by the file it points to; a link that points nowhere is an item
+// marked broken for a file search; a link to a directory is nothing.
+bool FollowLink(const std::wstring& path, const WIN32_FIND_DATAW& data, bool withDirectories,
+                LongFindData& item) {
   const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, 0, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (handle == INVALID_HANDLE_VALUE) {
+    if (withDirectories) return false;
+    item.broken = true;
+    item.attributes = 0;
+    item.size = 0;
+    item.dateTime = DosTimeFromFileTime(data.ftLastWriteTime);
+    return true;
+  }
   BY_HANDLE_FILE_INFORMATION info;
   const bool ok = GetFileInformationByHandle(handle, &info) &&
                   !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -80,7 +91,7 @@ bool Describe(const std::wstring& directory, const Found& found, bool withDirect
   const bool directoryItem = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
     if (directoryItem) return false;  // never entered, so no walk can loop
-    return FollowLink(directory + found.wide, item);
+    return FollowLink(directory + found.wide, found.data, withDirectories, item);
   }
   if (attributes & FILE_ATTRIBUTE_DEVICE) return false;
   if (directoryItem) {
@@ -95,16 +106,22 @@ bool Describe(const std::wstring& directory, const Found& found, bool withDirect
   return true;
 }
 
-// Everything the mask finds, in byte order of the UTF-8 names. Sets searchStatus on failure.
-std::vector<LongFindData> Collect(std::string_view mask, std::uint16_t attributeSet, bool classic) {
+// Everything the mask finds, in byte order of the UTF-8 names. `endStatus` becomes what the
+// search ends with: no more items, no such directory, or a directory that could not be read.
+std::vector<LongFindData> Collect(std::string_view mask, std::uint16_t attributeSet, bool classic,
+                                  std::uint16_t& endStatus) {
   std::vector<LongFindData> found;
+  endStatus = kNoMoreItems;
   const std::wstring pattern = WidePath(DirPart(mask) + "*");
   WIN32_FIND_DATAW data;
   const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
                                          FindExSearchNameMatch, nullptr,
                                          FIND_FIRST_EX_LARGE_FETCH);
   if (search == INVALID_HANDLE_VALUE) {
-    searchStatus = GetLastError() == ERROR_FILE_NOT_FOUND ? kNoMoreItems : kPathNotFound;
+    const DWORD error = GetLastError();
+    endStatus = error == ERROR_FILE_NOT_FOUND                                    ? kNoMoreItems
+                : error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY ? kPathNotFound
+                                                                                : kAccessDenied;
     return found;
   }
   std::vector<Found> names;
@@ -113,6 +130,7 @@ std::vector<LongFindData> Collect(std::string_view mask, std::uint16_t attribute
     if (name == L"." || name == L"..") continue;
     names.push_back({std::wstring(name), Utf8Name(name), data});
   } while (FindNextFileW(search, &data));
+  if (GetLastError() != ERROR_NO_MORE_FILES) endStatus = kAccessDenied;  // read in part only
   FindClose(search);
   std::sort(names.begin(), names.end(),
             [](const Found& a, const Found& b) { return a.utf8 < b.utf8; });
@@ -135,7 +153,6 @@ std::vector<LongFindData> Collect(std::string_view mask, std::uint16_t attribute
     item.hostName = std::move(name.utf8);
     found.push_back(std::move(item));
   }
-  searchStatus = found.empty() ? kNoMoreItems : 0;
   return found;
 }
 
@@ -145,8 +162,12 @@ void FindFirstLong(std::string_view mask, std::uint16_t attributeSet, bool class
                    std::uint16_t& handle, LongFindData& item) {
   CheckBreak();
   handle = 0;
-  std::vector<LongFindData> found = Collect(mask, attributeSet, classic);
-  if (found.empty()) return;
+  std::uint16_t endStatus;
+  std::vector<LongFindData> found = Collect(mask, attributeSet, classic, endStatus);
+  if (found.empty()) {
+    searchStatus = endStatus;
+    return;
+  }
   std::size_t slot = 0;
   while (slot < searches.size() && searches[slot].open) ++slot;
   if (slot == searches.size()) {
@@ -160,6 +181,7 @@ void FindFirstLong(std::string_view mask, std::uint16_t attributeSet, bool class
   search.open = true;
   search.items = std::move(found);
   search.next = 1;
+  search.endStatus = endStatus;
   item = search.items[0];
   handle = static_cast<std::uint16_t>(slot + 1);
   searchStatus = 0;
@@ -173,12 +195,16 @@ void FindNextLong(std::uint16_t handle, LongFindData& item) {
   }
   OpenSearch& search = searches[handle - 1];
   if (search.next >= search.items.size()) {
-    searchStatus = kNoMoreItems;
+    searchStatus = search.endStatus;
     return;
   }
   item = search.items[search.next++];
   searchStatus = 0;
 }
+
+// Reading a directory again costs the host little next to what a POSIX directory walk saves by
+// keeping it, so every search here reads its directory.
+void KeepDirectoryListings(bool) {}
 
 void FindCloseLong(std::uint16_t handle) {
   if (handle == 0 || handle > searches.size()) return;

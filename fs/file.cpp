@@ -9,6 +9,7 @@
 namespace zelt {
 
 File* pendingOutput = nullptr;
+ReadHook readHook = nullptr;
 
 namespace {
 
@@ -26,8 +27,13 @@ void FlushWindow(File& f) {
   f.bufferLength = 0;
 }
 
-std::size_t ReadAt(File& f, std::uint8_t* destination, std::size_t n, std::int64_t offset) {
-  return HostReadAt(f.handle, destination, n, offset);
+// Reads up to n bytes, and stops early once `wanted` of them have arrived: a short read of a
+// regular file is its end, which a second call would only confirm.
+// Reads up to n bytes, and stops early once `wanted` of them have arrived: a short read of a
+// regular file is its end, which a second call would only confirm.
+std::size_t ReadAt(File& f, std::uint8_t* destination, std::size_t n, std::int64_t offset,
+                   std::size_t wanted) {
+  return HostReadAt(f.handle, destination, n, offset, wanted);
 }
 
 }  // namespace
@@ -52,16 +58,36 @@ void SetIoError(int code) {
 
 void BindFile(File& file, std::string_view name) { file.name = std::string(name); }
 
-static void OpenWith(File& file, OpenMode mode) {
-  CheckBreak();
-  if (file.handle >= 0) CloseFile(file);
-  const std::intptr_t handle = HostOpen(file.name, mode);
-  if (handle == kNoHandle) return;
+void AdoptHandle(File& file, std::intptr_t handle) {
   file.handle = handle;
   file.position = 0;
   file.bufferStart = 0;
   file.bufferLength = 0;
   file.dirty = false;
+  file.openedStampCurrent = false;
+}
+
+static void OpenWith(File& file, OpenMode mode) {
+  CheckBreak();
+  if (file.handle >= 0) CloseFile(file);
+  FileStamp stamp;
+  const std::intptr_t handle = HostOpen(file.name, mode, stamp);
+  if (handle == kNoHandle) return;
+  AdoptHandle(file, handle);
+  file.openedSize = stamp.size;
+  file.openedModified = stamp.modified;
+  file.openedStampCurrent = true;
+}
+
+bool CreateNewFile(File& file, std::string_view name) {
+  CheckBreak();
+  if (file.handle >= 0) CloseFile(file);
+  const std::intptr_t handle = HostCreateNew(name);
+  if (handle == kNoHandle) return false;
+  // Bound only now: until the file exists the name may be someone else's file.
+  BindFile(file, name);
+  AdoptHandle(file, handle);
+  return true;
 }
 
 void OpenExisting(File& file, Access access) {
@@ -81,6 +107,8 @@ void CloseFile(File& file) {
 
 std::size_t ReadBytes(File& file, void* destination, std::size_t n) {
   CheckBreak();
+  file.openedStampCurrent = false;
+  if (readHook != nullptr) readHook(file);
   auto* out = static_cast<std::uint8_t*>(destination);
   if (file.handle < 0) {
     SetIoError(kBadHandleError);
@@ -99,14 +127,15 @@ std::size_t ReadBytes(File& file, void* destination, std::size_t n) {
       continue;
     }
     if (n - done >= kBufferSize) {  // large reads bypass the window
-      const std::size_t got = ReadAt(file, out + done, n - done, file.position);
+      const std::size_t got = ReadAt(file, out + done, n - done, file.position, n - done);
       done += got;
       file.position += static_cast<std::int64_t>(got);
       break;
     }
     if (file.buffer.size() < kBufferSize) file.buffer.resize(kBufferSize);
     file.bufferStart = file.position;
-    file.bufferLength = ReadAt(file, file.buffer.data(), kBufferSize, file.position);
+    file.bufferLength =
+        ReadAt(file, file.buffer.data(), kBufferSize, file.position, n - done);
     if (file.bufferLength == 0) break;
   }
   if (done < n) SetIoError(kShortReadError);
@@ -115,6 +144,7 @@ std::size_t ReadBytes(File& file, void* destination, std::size_t n) {
 
 void WriteBytes(File& file, const void* source, std::size_t n) {
   CheckBreak();
+  file.openedStampCurrent = false;
   const auto* in = static_cast<const std::uint8_t*>(source);
   if (file.handle < 0) {
     SetIoError(kBadHandleError);
@@ -141,6 +171,34 @@ void WriteBytes(File& file, const void* source, std::size_t n) {
   file.bufferLength += n;
   file.dirty = true;
   file.position += static_cast<std::int64_t>(n);
+}
+
+void PatchBytes(File& file, std::int64_t position, const void* source, std::size_t n) {
+  CheckBreak();
+  file.openedStampCurrent = false;
+  const auto* in = static_cast<const std::uint8_t*>(source);
+  if (file.handle < 0) {
+    SetIoError(kBadHandleError);
+    return;
+  }
+  const std::int64_t windowEnd = file.bufferStart + static_cast<std::int64_t>(file.bufferLength);
+  for (std::size_t i = 0; i < n;) {
+    const std::int64_t at = position + static_cast<std::int64_t>(i);
+    if (file.bufferLength > 0 && at >= file.bufferStart && at < windowEnd) {
+      // Inside the window: pending bytes are changed where they wait; read-ahead bytes are
+      // changed too, so that a later read sees the new ones, and written through.
+      const std::size_t take = std::min(n - i, static_cast<std::size_t>(windowEnd - at));
+      std::memcpy(file.buffer.data() + (at - file.bufferStart), in + i, take);
+      if (!file.dirty) WriteAt(file, in + i, take, at);
+      i += take;
+    } else {
+      std::size_t take = n - i;
+      if (file.bufferLength > 0 && at < file.bufferStart)
+        take = std::min(take, static_cast<std::size_t>(file.bufferStart - at));
+      WriteAt(file, in + i, take, at);
+      i += take;
+    }
+  }
 }
 
 void SeekFile(File& file, std::int64_t position) {
@@ -176,6 +234,7 @@ void TruncateFile(File& file) {
     return;
   }
   FlushWindow(file);
+  file.openedStampCurrent = false;
   HostTruncate(file.handle, file.position);
 }
 
@@ -183,6 +242,16 @@ void SyncFile(File& file) {
   if (file.handle < 0) return;
   FlushWindow(file);
   HostSync(file.handle);
+}
+
+FileStamp GetFileStamp(File& file) {
+  CheckBreak();
+  if (file.handle >= 0 && file.openedStampCurrent) return {file.openedSize, file.openedModified};
+  if (file.handle < 0) {
+    SetIoError(kBadHandleError);
+    return {};
+  }
+  return HostStamp(file.handle);
 }
 
 std::uint32_t GetFileTime(File& file) {
@@ -211,6 +280,5 @@ void DeletePendingOutput() {
   DeleteFile(*output);
   IoResult();
 }
-
 
 }  // namespace zelt

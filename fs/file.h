@@ -29,6 +29,12 @@ struct File {
   bool dirty = false;
   std::int64_t position = 0;
 
+  // The size and modification time seen when the file was opened, good until its first read,
+  // write or truncation: a stamp asked for right after the open needs no second look.
+  std::int64_t openedSize = 0;
+  std::int64_t openedModified = 0;
+  bool openedStampCurrent = false;
+
   File() = default;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -41,17 +47,41 @@ void SetIoError(int code);      // keeps the first error since the last query
 void BindFile(File& file, std::string_view name);
 void OpenExisting(File& file, Access access);  // one-byte records, at position 0
 void CreateFile(File& file);                   // creates or empties the bound file, for writing
+// Creates `name`, which must not exist yet (not even as a symbolic link, which is never
+// followed), binds it to the file and opens it for writing, with the usual mode for new files.
+// False, with the pending error (EEXIST when the name exists), when it cannot be created; the
+// file is then left closed and its binding unchanged.
+bool CreateNewFile(File& file, std::string_view name);
+// For the host's own services: makes an open descriptor the file's, at position 0.
+void AdoptHandle(File& file, std::intptr_t handle);
 void CloseFile(File& file);
 
 // Reads up to n bytes; returns how many arrived. A short read sets the pending error and leaves
 // the rest of the destination unchanged.
 std::size_t ReadBytes(File& file, void* destination, std::size_t n);
 void WriteBytes(File& file, const void* source, std::size_t n);
+// Overwrites n bytes already written at `position`: the file's position stays, and the bytes
+// buffered for writing stay buffered (those that fall inside them are changed there).
+void PatchBytes(File& file, std::int64_t position, const void* source, std::size_t n);
 void SeekFile(File& file, std::int64_t position);  // may lie past the end
 std::int64_t FilePosition(const File& file);
 std::int64_t FileSize(File& file);
 void TruncateFile(File& file);  // cuts the file at the current position
 void SyncFile(File& file);      // sends buffered bytes and asks the host to put them on the disk
+
+// What tells whether an open file changed under the program: its size and its modification time
+// in the host's finest unit.
+struct FileStamp {
+  std::int64_t size = 0;
+  std::int64_t modified = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp GetFileStamp(File& file);
+
+// A seam for tests: when set, called at the start of every read with the file as it stands (its
+// bound name and position), before any byte is read. The programs never set it.
+using ReadHook = void (*)(File& file);
+extern ReadHook readHook;
 
 // DOS packed date-time (date in the high half) of an open file, local time, seconds floored to
 // even, clamped to 1980-01-01 00:00:00 .. 2107-12-31 23:59:58.

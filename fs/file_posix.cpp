@@ -21,16 +21,25 @@ namespace {
 
 int ErrorCode() { return errno != 0 ? errno : EIO; }
 
+std::int64_t ModifiedNanoseconds(const struct stat& st) {
+#ifdef __APPLE__
+  const struct timespec& modified = st.st_mtimespec;
+#else
+  const struct timespec& modified = st.st_mtim;
+#endif
+  return std::int64_t{modified.tv_sec} * 1000000000 + modified.tv_nsec;
+}
+
 }  // namespace
 
-std::intptr_t HostOpen(std::string_view name, OpenMode mode) {
+std::intptr_t HostOpen(std::string_view name, OpenMode mode, FileStamp& stamp) {
   const int flags = mode == OpenMode::kRead        ? O_RDONLY
                     : mode == OpenMode::kReadWrite ? O_RDWR
                                                    : O_RDWR | O_CREAT | O_TRUNC;
   const std::string host = ToHostPath(name);
   int fd;
   // Not blocking, so that a named pipe standing at the name cannot hold the program up; only
-  // regular files are opened.
+  // regular files are opened, and for them the flag changes nothing, so it stays.
   do {
     fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
@@ -44,7 +53,20 @@ std::intptr_t HostOpen(std::string_view name, OpenMode mode) {
     SetIoError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     return kNoHandle;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  stamp = {st.st_size, ModifiedNanoseconds(st)};
+  return fd;
+}
+
+std::intptr_t HostCreateNew(std::string_view name) {
+  const std::string host = ToHostPath(name);
+  int fd;
+  do {
+    fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    SetIoError(ErrorCode());
+    return kNoHandle;
+  }
   return fd;
 }
 
@@ -53,9 +75,9 @@ void HostClose(std::intptr_t handle) {
 }
 
 std::size_t HostReadAt(std::intptr_t handle, std::uint8_t* destination, std::size_t n,
-                       std::int64_t offset) {
+                       std::int64_t offset, std::size_t wanted) {
   std::size_t done = 0;
-  while (done < n) {
+  while (done < n && (done == 0 || done < wanted)) {
     const ssize_t got = pread(static_cast<int>(handle), destination + done, n - done,
                               offset + static_cast<std::int64_t>(done));
     if (got < 0 && errno == EINTR) continue;
@@ -98,6 +120,15 @@ void HostSync(std::intptr_t handle) {
   if (fsync(static_cast<int>(handle)) != 0) SetIoError(ErrorCode());
 }
 
+FileStamp HostStamp(std::intptr_t handle) {
+  struct stat st;
+  if (fstat(static_cast<int>(handle), &st) != 0) {
+    SetIoError(ErrorCode());
+    return {};
+  }
+  return {st.st_size, ModifiedNanoseconds(st)};
+}
+
 std::uint32_t HostGetTime(std::intptr_t handle) {
   struct stat st;
   if (fstat(static_cast<int>(handle), &st) != 0) {
@@ -128,6 +159,22 @@ std::uint32_t DosTimeFromUnix(std::int64_t seconds) {
   return (date << 16) | time;
 }
 
+// The moment that the local clock shows as `local`. The zone's offset is taken from
+// localtime_r, which reads the zone's rules once per process, where mktime looks at them again
+// on every call. The second step corrects a guess that fell on the other side of a change of
+// offset.
+static std::int64_t LocalToUnix(std::tm local) {
+  const std::int64_t asUtc = static_cast<std::int64_t>(timegm(&local));
+  std::int64_t moment = asUtc;
+  for (int step = 0; step < 2; ++step) {
+    const std::time_t t = static_cast<std::time_t>(moment);
+    std::tm probe{};
+    if (localtime_r(&t, &probe) == nullptr) return moment;
+    moment = asUtc - probe.tm_gmtoff;
+  }
+  return moment;
+}
+
 std::int64_t UnixFromDosTime(std::uint32_t dosTime) {
   const int day = int(dosTime >> 16) & 0x1F;
   const int month = int(dosTime >> 21) & 0x0F;
@@ -141,14 +188,13 @@ std::int64_t UnixFromDosTime(std::uint32_t dosTime) {
                     day <= (month == 2 && !leap ? 28 : kDays[month - 1]) && hour < 24 &&
                     minute < 60 && second < 60;
   std::tm local{};
-  local.tm_isdst = -1;
   if (real) {
     local.tm_year = year - 1900, local.tm_mon = month - 1, local.tm_mday = day;
     local.tm_hour = hour, local.tm_min = minute, local.tm_sec = second;
   } else {
     local.tm_year = 80, local.tm_mon = 0, local.tm_mday = 1;
   }
-  return static_cast<std::int64_t>(std::mktime(&local));
+  return LocalToUnix(local);
 }
 
 std::uint8_t GetAttributes(std::string_view name) {

@@ -28,7 +28,11 @@ constexpr std::size_t kLargestTransfer = 1u << 30;
 
 }  // namespace
 
-std::intptr_t HostOpen(std::string_view name, OpenMode mode) {
+std::int64_t Ticks(const FILETIME& time) {
+  return static_cast<std::int64_t>((std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+}
+
+std::intptr_t HostOpen(std::string_view name, OpenMode mode, FileStamp& stamp) {
   const DWORD access = mode == OpenMode::kRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
   const DWORD disposition = mode == OpenMode::kCreate ? CREATE_ALWAYS : OPEN_EXISTING;
   // Others may read and write meanwhile, as with the POSIX host; renaming and deleting the open
@@ -41,9 +45,25 @@ std::intptr_t HostOpen(std::string_view name, OpenMode mode) {
     SetIoError(LastErrorCode());
     return kNoHandle;
   }
-  if (GetFileType(handle) != FILE_TYPE_DISK) {  // a device or a pipe is no file to pack
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {  // a device or a pipe is no file
     CloseHandle(handle);
     SetIoError(ERROR_INVALID_FUNCTION);
+    return kNoHandle;
+  }
+  stamp = {(std::int64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+           Ticks(info.ftLastWriteTime)};
+  return reinterpret_cast<std::intptr_t>(handle);
+}
+
+// CREATE_NEW fails on any existing name, a link included, and never follows one.
+std::intptr_t HostCreateNew(std::string_view name) {
+  const HANDLE handle = CreateFileW(WidePath(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    SetIoError(LastErrorCode());
     return kNoHandle;
   }
   return reinterpret_cast<std::intptr_t>(handle);
@@ -54,9 +74,9 @@ void HostClose(std::intptr_t handle) {
 }
 
 std::size_t HostReadAt(std::intptr_t handle, std::uint8_t* destination, std::size_t n,
-                       std::int64_t offset) {
+                       std::int64_t offset, std::size_t wanted) {
   std::size_t done = 0;
-  while (done < n) {
+  while (done < n && (done == 0 || done < wanted)) {
     OVERLAPPED where = At(offset + static_cast<std::int64_t>(done));
     DWORD got = 0;
     const DWORD ask = static_cast<DWORD>(std::min(n - done, kLargestTransfer));
@@ -103,6 +123,16 @@ void HostTruncate(std::intptr_t handle, std::int64_t size) {
 
 void HostSync(std::intptr_t handle) {
   if (!FlushFileBuffers(AsHandle(handle))) SetIoError(LastErrorCode());
+}
+
+FileStamp HostStamp(std::intptr_t handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(AsHandle(handle), &info)) {
+    SetIoError(LastErrorCode());
+    return {};
+  }
+  return {(std::int64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+          Ticks(info.ftLastWriteTime)};
 }
 
 std::uint32_t HostGetTime(std::intptr_t handle) {

@@ -1,31 +1,23 @@
-// The host-neutral part of the program's surroundings: the exit chain, break requests and
-// memory exhaustion.
+// The host-neutral part of the program's surroundings: the exit chain and break requests.
 #include "fs/platform.h"
 
 #include <atomic>
 #include <cstdlib>
-#include <new>
 
-#include "console/output.h"
-#include "fs/codepage.h"
 #include "fs/platform_host.h"
 
 namespace zelt {
 namespace {
 
 ExitHandler exitHandler = nullptr;
-std::atomic<bool> breakRequested{false};
+std::atomic<bool> breakRequested{false};  // set by a signal handler or another thread
 bool exiting = false;
+int heldBreaks = 0;
+int deferredExit = -1;  // an end asked for while breaks were held
 
 }  // namespace
 
 void NoteBreakRequest() { breakRequested.store(true); }
-
-void OutOfMemory() {
-  std::set_new_handler(nullptr);
-  WriteLine(Msg("Za mało pamięci"));
-  ExitProgram(kExitOutOfMemory);
-}
 
 ExitHandler SetExitHandler(ExitHandler handler) {
   ExitHandler previous = exitHandler;
@@ -45,15 +37,27 @@ void ExitProgram(int code) {
       if (exitHandler == handler) exitHandler = nullptr;
     }
   }
-  FlushOutput();
   std::_Exit(code);
 }
 
 void CheckBreak() {
-  if (breakRequested.load(std::memory_order_relaxed) && !exiting) {
+  if (breakRequested.load(std::memory_order_relaxed) && !exiting && heldBreaks == 0) {
     breakRequested.store(false);
     ExitProgram(kExitBreak);
   }
+}
+
+void HoldBreaks() { ++heldBreaks; }
+
+void ReleaseBreaks() {
+  if (heldBreaks == 0 || --heldBreaks != 0) return;
+  if (deferredExit >= 0) ExitProgram(deferredExit);
+  CheckBreak();
+}
+
+void ExitWhenAllowed(int code) {
+  if (heldBreaks == 0) ExitProgram(code);
+  if (deferredExit < 0) deferredExit = code;
 }
 
 }  // namespace zelt

@@ -6,9 +6,9 @@
 
 namespace zelt {
 
-// The characters the user reads for an option's switch and for the path separator. A Windows
-// host shows the DOS characters and takes both '-' and '/' as the switch.
+// The characters the user reads for an option's switch and for the path separator.
 #ifdef _WIN32
+// A Windows host shows the DOS characters and takes both '-' and '/' as the switch.
 constexpr char kSwitchChar = '/';
 constexpr char kShownSeparator = '\\';
 constexpr bool IsSwitchChar(char c) { return c == '/' || c == '-'; }
@@ -18,24 +18,25 @@ constexpr char kShownSeparator = '/';
 constexpr bool IsSwitchChar(char c) { return c == '-'; }
 #endif
 
-// Installs the break and out-of-memory handling and ignores SIGPIPE (a closed standard output is
-// seen as a failed write instead). Call once, first thing.
+// Installs the break handling and ignores SIGPIPE (a closed standard output is seen as a failed
+// write instead). Call once, first thing.
 void InitPlatform();
 
-// Rebuilds the command tail from the arguments. Returns false, after printing
-// "Niedozwolona nazwa: " and the argument as typed, when an argument cannot be written in code
-// page 852; the caller then ends with exit code 1.
-bool BuildCommandTail(int argc, char** argv);
+// Rebuilds the command tail from the arguments. Returns false when an argument cannot be written
+// in code page 852, and points `refused` (when given) at that argument as typed.
+bool BuildCommandTail(int argc, char** argv, const char** refused = nullptr);
 
 // The command tail rebuilt from the arguments: code page 852, joined by single blanks, every
-// '/' turned into '\', ended by a carriage return.
+// '/' turned into '\' and every blank inside an argument into its stand-in, ended by a carriage
+// return.
 const std::string& CommandTail();
 
 // The running program's own file, in system form.
 std::string OwnProgramPath();
 
-// The exit chain. `ExitProgram` runs the installed handler (which is expected to reinstate and
-// call the one before it), flushes the console and ends the process with the code.
+// The exit chain. `ExitProgram` runs the installed handler (which is expected to reinstate the
+// one before it), then the one it reinstated, until the chain is empty, and ends the process
+// with the code. The console's handler, installed first, runs last and sends what is buffered.
 using ExitHandler = void (*)();
 ExitHandler SetExitHandler(ExitHandler handler);  // returns the one it replaces
 ExitHandler CurrentExitHandler();
@@ -44,6 +45,15 @@ ExitHandler CurrentExitHandler();
 // Break requests (SIGINT, SIGTERM, SIGHUP) are only noted when they arrive; the next file or
 // console operation calls `CheckBreak`, which ends the program with exit code 255.
 void CheckBreak();
+
+// Around work that must not be cut short (a file rewritten in place), breaks are held: a break
+// request, and an end asked for through `ExitWhenAllowed`, wait until `ReleaseBreaks`, which
+// then ends the program with that code. Holds nest. An error exit (`ExitProgram`) still ends the
+// program at once.
+void HoldBreaks();
+void ReleaseBreaks();
+// Ends the program with the code now, or, while breaks are held, at their release.
+void ExitWhenAllowed(int code);
 
 // Exit codes of the whole system.
 constexpr int kExitOk = 0;

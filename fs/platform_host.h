@@ -5,7 +5,5 @@ namespace zelt {
 
 // Safe to call from a signal handler or from another thread.
 void NoteBreakRequest();
-// The new-handler: "Za mało pamięci", exit code 203.
-void OutOfMemory();
 
 }  // namespace zelt

@@ -3,11 +3,10 @@
 
 #include <climits>
 #include <csignal>
-#include <new>
 #include <vector>
 
-#include "console/output.h"
 #include "fs/codepage.h"
+#include "fs/command_tail.h"
 #include "fs/host_path.h"
 #include "fs/platform.h"
 #include "fs/platform_host.h"
@@ -27,24 +26,22 @@ void InitPlatform() {
   sigemptyset(&action.sa_mask);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
-  std::set_new_handler(OutOfMemory);
 }
 
-bool BuildCommandTail(int argc, char** argv) {
+bool BuildCommandTail(int argc, char** argv, const char** refused) {
   commandTail.clear();
   for (int i = 1; i < argc; ++i) {
     auto word = Utf8ToCp852(argv[i]);
     if (!word) {
-      // The argument is shown as typed, whatever its bytes.
-      WriteRaw(Cp852ToUtf8(Msg("Niedozwolona nazwa: ")));
-      WriteRaw(argv[i]);
-      WriteRaw("\n");
-      FlushOutput();
+      if (refused != nullptr) *refused = argv[i];
       return false;
     }
     if (i > 1) commandTail += ' ';
-    for (char& c : *word)
+    for (char& c : *word) {
       if (c == '/') c = '\\';
+      if (c == ' ') c = kSpaceInWord;
+      if (c == '\t') c = kTabInWord;
+    }
     commandTail += *word;
   }
   commandTail += '\r';

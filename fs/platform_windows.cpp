@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/output.h"
-#include "fs/codepage.h"
+#include "fs/command_tail.h"
 #include "fs/platform.h"
 #include "fs/platform_host.h"
 #include "fs/utf16.h"
@@ -86,13 +85,13 @@ BOOL WINAPI NoteConsoleBreak(DWORD event) {
 void InitPlatform() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   SetConsoleCtrlHandler(NoteConsoleBreak, TRUE);
-  std::set_new_handler(OutOfMemory);
 }
 
 // The C runtime's own argv went through the ANSI code page, which may have lost letters; for
 // the program's own arguments the wide command line is read instead. Any other argv (a test's)
 // is taken as UTF-8.
-bool BuildCommandTail(int argc, char** argv) {
+bool BuildCommandTail(int argc, char** argv, const char** refused) {
+  static std::string refusedText;  // the refused argument as typed, in UTF-8
   commandTail.clear();
   std::vector<std::wstring> words;
   if (argv == __argv) {
@@ -106,14 +105,16 @@ bool BuildCommandTail(int argc, char** argv) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     auto word = NarrowName(words[i]);
     if (!word) {
-      WriteRaw(Cp852ToUtf8(Msg("Niedozwolona nazwa: ")));
-      WriteRaw(Utf8Name(words[i]));  // as typed
-      WriteRaw("\n");
-      FlushOutput();
+      refusedText = Utf8Name(words[i]);
+      if (refused != nullptr) *refused = refusedText.c_str();
       return false;
     }
     if (i > 0) commandTail += ' ';
     TurnSlashes(*word);
+    for (char& c : *word) {
+      if (c == ' ') c = kSpaceInWord;
+      if (c == '\t') c = kTabInWord;
+    }
     commandTail += *word;
   }
   commandTail += '\r';

@@ -45,11 +45,11 @@ std::string UpperCopy(std::string_view text) {
   return out;
 }
 
-std::string_view PolishPlural(std::uint16_t count, std::string_view one, std::string_view few,
+std::string_view PolishPlural(std::uint64_t count, std::string_view one, std::string_view few,
                               std::string_view many) {
   if (count == 1) return one;
-  const unsigned units = count % 10u;
-  const unsigned lastTwo = count % 100u;
+  const auto units = count % 10u;
+  const auto lastTwo = count % 100u;
   if (units >= 2 && units <= 4 && (lastTwo < 12 || lastTwo > 14)) return few;
   return many;
 }

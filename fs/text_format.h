@@ -11,7 +11,7 @@ std::string FormatTime(std::uint16_t dosTime);  // "HH:MM", hours with a blank f
 void AppendString(std::string& destination, std::string_view source);
 std::string FillString(char c, std::uint8_t count);
 std::string UpperCopy(std::string_view text);  // a-z only
-std::string_view PolishPlural(std::uint16_t count, std::string_view one, std::string_view few,
+std::string_view PolishPlural(std::uint64_t count, std::string_view one, std::string_view few,
                               std::string_view many);
 
 }  // namespace zelt

@@ -1,44 +1,97 @@
 // Command a: creates an archive or updates one, always through a new copy that replaces the old
 // archive only when it is complete.
-#include <string>
+#include "packer/add_command.h"
 
-#include "archive/entry_walk.h"
+#include <string>
+#include <unordered_set>
+
+#include "archive/byte_source.h"
+#include "archive/entry_reader.h"
 #include "archive/layout.h"
 #include "archive/record_stream.h"
 #include "console/output.h"
 #include "console/progress.h"
+#include "console/status_area.h"
 #include "fs/codepage.h"
 #include "fs/long_names.h"
 #include "packer/archive_files.h"
 #include "packer/archive_name.h"
-#include "packer/command_settings.h"
-#include "packer/commands.h"
 #include "packer/pack_file.h"
+#include "select/command_settings.h"
 #include "select/file_queue.h"
 #include "select/selection_list.h"
 
 namespace zelt {
 namespace {
 
+std::int64_t labelOffset = 0;  // where the old archive's label stands
+
+
 // The old archive's entries in their order: files found again are repacked at their place when
 // they changed, the comment stays unless a new one was given, entries of other types vanish.
+// The walk was checked whole before anything was written.
 void CopyOldEntries() {
-  EntryWalk walk = BeginEntryWalk(oldArchive);
-  EntryHeader entry;
-  while (NextEntry(walk, entry)) {
-    if (entry.overruns) {
-      ReportDamagedEntry(entry.name);  // what stands before it is kept
-      break;
-    }
-    const std::string type = ReadEntryType(oldArchive);
+  FileSource source(oldArchive);
+  EntryReader reader;
+  std::string label;
+  SeekFile(oldArchive, labelOffset);
+  BeginEntries(reader, source, label);
+  Entry entry;
+  while (NextEntry(reader, entry)) {
     bool keep = false;
-    if (type == kTypeArchive) {
-      keep = !FindInQueue(QueueKey(entry.name)) || PackCurrentFile(PackMode::kUpdate) != 0;
-    } else if (type == kTypeComment) {
+    if (entry.type == kTypeArchive) {
+      if (!FindInQueue(QueueKey(entry.name))) {
+        keep = true;
+      } else {
+        const FileEntryFields fields = ReadFileEntryFields(reader, entry);
+        keep = PackCurrentFile(PackMode::kUpdate, &fields) != 0;
+      }
+    } else if (entry.type == kTypeComment) {
       keep = settings.commentFile == kNoCommentFile;
     }
-    if (keep) CopyEntryToNewArchive(entry);
-    SkipToNextEntry(walk, entry);
+    if (keep) CopyEntryToNewArchive(reader, entry);
+  }
+}
+
+// Whether the update would write the old archive again byte for byte: no stub or comment is
+// given, every old entry would be copied (files found again are not newer, nothing is dropped,
+// the entries end right at the trailer) and no file is left to append. The queue keeps its
+// nodes.
+bool UpdateChangesNothing() {
+  if (!settings.stubFile.empty() || settings.commentFile != kNoCommentFile) return false;
+  FileSource source(oldArchive);
+  EntryReader reader;
+  std::string label;
+  SeekFile(oldArchive, labelOffset);
+  if (!BeginEntries(reader, source, label)) return false;
+  std::unordered_set<std::string> found;  // a name met again is not in the queue any more
+  Entry entry;
+  std::int64_t entryStart = reader.next;
+  while (NextEntry(reader, entry)) {
+    entryStart = reader.next;
+    if (entry.type == kTypeComment) continue;
+    if (entry.type != kTypeArchive) return false;
+    const std::string key = QueueKey(entry.name);
+    if (found.contains(key) || !FindInQueue(key)) continue;
+    found.insert(key);
+    if (settings.processAll) return false;
+    const QueueNode& node = *CurrentNode();
+    if (node.name.back() == '\\') continue;
+    const FileEntryFields fields = ReadFileEntryFields(reader, entry);
+    if (!fields.hasDateTime ||
+        static_cast<std::int32_t>(fields.dateTime) < static_cast<std::int32_t>(node.dateTime))
+      return false;
+  }
+  return !reader.walkDamaged && entryStart == reader.trailerPosition &&
+         found.size() == QueueLength();
+}
+
+void WalkSelection() {
+  std::size_t position = 0;
+  std::string token;
+  while (position < settings.selection.size()) {
+    NextToken(settings.selection, position, token);
+    WalkToken(token);
   }
 }
 
@@ -59,7 +112,13 @@ void AddCommand() {
     if (LocateArchive(oldArchive, start) != kIsArchive) {
       create = true;
     } else {
-      ReadCountedString(oldArchive, label);
+      // An archive whose walk is damaged is not rewritten: what stands behind the damage would
+      // be lost.
+      labelOffset = FilePosition(oldArchive);
+      FileSource source(oldArchive);
+      if (!EntryWalkIsWhole(source)) ArchiveIsDamaged();
+      EntryReader reader;
+      BeginEntries(reader, source, label);
     }
     IoResult();
   }
@@ -70,15 +129,26 @@ void AddCommand() {
   WriteLine();
   WriteLine();
 
-  SetUpNewArchive(label, start);
   if (settings.selection.empty() &&
       (create || (settings.commentFile == kNoCommentFile && settings.stubFile.empty())))
     settings.selection.assign(1, ' ');
-  std::size_t position = 0;
-  std::string token;
-  while (position < settings.selection.size()) {
-    NextToken(settings.selection, position, token);
-    WalkToken(token);
+  if (create) {
+    SetUpNewArchive(label, start);
+    WalkSelection();
+  } else {
+    // The copy is made only once the walk has shown that the archive changes: an update that
+    // changes nothing leaves the archive as it is, its inode and time included.
+    WalkSelection();
+    if (UpdateChangesNothing()) {
+      const std::int64_t size = FileSize(oldArchive);
+      CloseFile(oldArchive);
+      IoResult();
+      CloseStatusArea();
+      WriteLine();
+      ShowSizesLine(progress.totalBytes, "->", size, false, 0);
+      return;
+    }
+    SetUpNewArchive(label, start);
   }
   if (settings.commentFile != kNoCommentFile && !settings.commentFile.empty()) PackComment();
   if (!create) CopyOldEntries();
@@ -86,12 +156,12 @@ void AddCommand() {
     CloseFile(oldArchive);
     IoResult();
   }
-  while (!QueueEmpty()) PackCurrentFile(PackMode::kNormal);
+  PackQueuedFiles();
 
   WriteNewTrailer(start);
   CloseStatusArea();
   WriteLine();
-  ShowSizesLine(progress.totalBytes, "->", static_cast<std::int32_t>(FileSize(newArchive)), false, 0);
+  ShowSizesLine(progress.totalBytes, "->", NewArchiveSink().Position(), false, 0);
   FinishNewArchive(start != 0);
 }
 

@@ -1,56 +1,77 @@
 #include "packer/archive_files.h"
 
+#include <algorithm>
+
+#include "archive/entry_writer.h"
 #include "archive/layout.h"
 #include "archive/record_stream.h"
-#include "console/output.h"
+#include "codecs/limits.h"
 #include "console/progress.h"
-#include "fs/codepage.h"
 #include "fs/long_names.h"
 #include "fs/path_parts.h"
 #include "fs/platform.h"
 #include "fs/replace_file.h"
-#include "packer/command_settings.h"
+#include "packer/fail.h"
+#include "select/command_settings.h"
 
 namespace zelt {
 
 File oldArchive;
 File newArchive;
 
-void CannotWriteArchive() {
-  CloseStatusArea();
-  WriteText(Msg("Nie mogę utworzyć paczki "));
-  WriteName(settings.archiveName);
-  WriteLine();
-  ExitProgram(kExitError);
-}
+void CannotWriteArchive() { EndWithError("Nie mogę utworzyć paczki ", settings.archiveName); }
+
+void ArchiveIsDamaged() { EndWithError("Paczka ", settings.archiveName, " jest uszkodzona"); }
 
 namespace {
 
+FileSink newArchiveFile(newArchive);
+ByteSink* target = &newArchiveFile;
+
 void GuardSize(std::int64_t bytesBeforeTrailer) {
-  if (bytesBeforeTrailer + static_cast<std::int64_t>(kTrailerSize) < kMaxArchiveSize) return;
-  CloseStatusArea();
-  WriteLine();  // a file's line may be open
-  WriteLine(Msg("Paczka byłaby za duża"));
-  ExitProgram(kExitError);
+  if (bytesBeforeTrailer + static_cast<std::int64_t>(kTrailerSize) >= kMaxArchiveSize)
+    EndWithError("Paczka byłaby za duża");
+}
+
+// Answers every write of the new archive where it happens; the trailer is the one write that
+// needs no room for a trailer behind it.
+struct GuardedSink final : ByteSink {
+  bool Write(const void* source, std::size_t n) override {
+    if (!writingTrailer) GuardSize(target->Position() + static_cast<std::int64_t>(n));
+    if (!target->Write(source, n)) CannotWriteArchive();
+    return true;
+  }
+  bool Patch(std::int64_t position, const void* source, std::size_t n) override {
+    if (!target->Patch(position, source, n)) CannotWriteArchive();
+    return true;
+  }
+  std::int64_t Position() const override { return target->Position(); }
+  bool writingTrailer = false;
+};
+
+GuardedSink guardedSink;
+
+// Copies n bytes from the file's position to the new archive.
+void CopyToNewArchive(File& source, std::int64_t n) {
+  std::uint8_t* buffer = settings.plainBuffer.data();
+  while (n > 0) {
+    const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(n, kMaxCodecBlock));
+    const std::size_t got = ReadBytes(source, buffer, chunk);
+    IoResult();
+    std::fill(buffer + got, buffer + chunk, std::uint8_t{0});
+    guardedSink.Write(buffer, chunk);
+    n -= static_cast<std::int64_t>(chunk);
+  }
 }
 
 }  // namespace
 
-void GuardArchiveSize() { GuardSize(FilePosition(newArchive)); }
+ByteSink& NewArchiveSink() { return guardedSink; }
 
-void CopyEntryToNewArchive(const EntryHeader& entry) {
-  WriteCountedString(newArchive, entry.name);
-  WriteU32(newArchive, entry.bodyLength);
-  SeekFile(oldArchive, entry.bodyOffset);
-  CopyBytes(oldArchive, newArchive, static_cast<std::int32_t>(entry.bodyLength),
-            settings.plainBuffer.data(), kWorkBufferSize);
-  GuardArchiveSize();
-}
+void SetNewArchiveTarget(ByteSink* sink) { target = sink != nullptr ? sink : &newArchiveFile; }
 
-void ReportDamagedEntry(const std::string& name) {
-  WriteName(name);
-  WriteLine(Msg(" <- Uszkodzone dane!"));
-  ++settings.fileErrors;
+void CopyEntryToNewArchive(EntryReader& reader, const Entry& entry) {
+  if (!CopyEntry(reader, entry, guardedSink, settings.plainBuffer.data())) CannotWriteArchive();
 }
 
 void SetUpNewArchive(const std::string& label, std::int32_t& start) {
@@ -63,41 +84,35 @@ void SetUpNewArchive(const std::string& label, std::int32_t& start) {
   CreateFile(newArchive);
   if (IoResult() != 0) CannotWriteArchive();
 
-  std::uint8_t* buffer = settings.plainBuffer.data();
   if (!settings.stubFile.empty()) {
     File stub;
     AssignExisting(stub, settings.stubFile);
     OpenExisting(stub, Access::kRead);
-    if (IoResult() != 0) {
-      CloseStatusArea();
-      WriteText(Msg("Nie mogę znaleźć pliku "));
-      WriteName(settings.stubFile);
-      WriteLine();
-      ExitProgram(kExitError);
-    }
+    if (IoResult() != 0) EndWithError("Nie mogę znaleźć pliku ", settings.stubFile);
     // A stub that itself carries an archive gives only its stub part.
     LocateArchive(stub, start);
+    IoResult();
     GuardSize(std::int64_t{start} + 5 + static_cast<std::int64_t>(label.size()));
     SeekFile(stub, 0);
-    CopyBytes(stub, newArchive, start, buffer, kWorkBufferSize);
+    CopyToNewArchive(stub, start);
     CloseFile(stub);
     IoResult();
   } else if (start != 0) {
     GuardSize(std::int64_t{start} + 5 + static_cast<std::int64_t>(label.size()));
     const std::int64_t resume = FilePosition(oldArchive);
     SeekFile(oldArchive, 0);
-    CopyBytes(oldArchive, newArchive, start, buffer, kWorkBufferSize);
+    CopyToNewArchive(oldArchive, start);
     SeekFile(oldArchive, resume);
   }
-  GuardArchiveSize();
-  WriteBytes(newArchive, kMagic.data(), kMagic.size());
-  WriteCountedString(newArchive, label);
-  progress.dataStart = static_cast<std::int32_t>(FilePosition(newArchive));
+  WriteArchiveStart(guardedSink, label);
+  progress.dataStart = guardedSink.Position();
 }
 
 void WriteNewTrailer(std::int32_t start) {
-  GuardArchiveSize();
-  WriteTrailer(newArchive, start);
+  GuardSize(guardedSink.Position());
+  guardedSink.writingTrailer = true;
+  WriteArchiveEnd(guardedSink, start);
+  guardedSink.writingTrailer = false;
 }
 
 void FinishNewArchive(bool executable) {
@@ -106,6 +121,9 @@ void FinishNewArchive(bool executable) {
   if (IoResult() != 0) CannotWriteArchive();
   if (!ReplaceFile(settings.tempPath, settings.archiveName, executable)) CannotWriteArchive();
   pendingOutput = nullptr;
+  // The new archive is in place: the command has done what it was asked, and a break from here
+  // on no longer changes that.
+  HoldBreaks();
 }
 
 }  // namespace zelt

@@ -7,7 +7,7 @@
 #include "fs/host_path.h"
 #include "fs/path_parts.h"
 #include "fs/platform.h"
-#include "packer/command_settings.h"
+#include "select/command_settings.h"
 #include "select/selection_list.h"
 
 namespace zelt {
@@ -23,9 +23,14 @@ void ResolveArchiveName(bool allowOwnFile) {
   // word names no file either: taking it would leave the archive nowhere to be renamed to.
   std::string exclusionsBefore;
   while (!named && position < settings.selection.size()) {
+    const std::size_t start = position;
     NextToken(settings.selection, position, name);
     named = !name.empty() && name.back() != kExclusionMark;
-    if (!named && !name.empty()) exclusionsBefore += name + ' ';
+    // Moved as it stands in the list, so that a blank inside the mask stays inside it.
+    if (!named && !name.empty()) {
+      exclusionsBefore += settings.selection.substr(start, position - start);
+      if (exclusionsBefore.back() != ' ') exclusionsBefore += ' ';
+    }
   }
   settings.selection.erase(0, position);
   settings.selection += exclusionsBefore;

@@ -1,32 +1,31 @@
 // Command d: deletes a whole archive, or removes the selected entries from it through a new copy
 // or, with -n, by compacting the archive file in place.
-#include <string>
+#include "packer/delete_command.h"
 
-#include "archive/entry_walk.h"
+#include <string>
+#include <vector>
+
+#include "archive/byte_sink.h"
+#include "archive/byte_source.h"
+#include "archive/entry_reader.h"
+#include "archive/entry_writer.h"
 #include "archive/layout.h"
 #include "archive/record_stream.h"
 #include "console/output.h"
 #include "console/progress.h"
+#include "console/status_area.h"
 #include "fs/codepage.h"
 #include "fs/platform.h"
 #include "fs/text_format.h"
 #include "packer/archive_files.h"
 #include "packer/archive_name.h"
-#include "packer/command_settings.h"
-#include "packer/commands.h"
+#include "packer/fail.h"
 #include "packer/open_archive.h"
+#include "select/command_settings.h"
 #include "select/entry_select.h"
 
 namespace zelt {
 namespace {
-
-[[noreturn]] void CannotDeleteArchive() {
-  CloseStatusArea();
-  WriteText(Msg("Nie mogę skasować paczki "));
-  WriteName(settings.archiveName);
-  WriteLine();
-  ExitProgram(kExitError);
-}
 
 void Open(File& archive, Access access, std::int32_t& start) {
   switch (OpenArchive(archive, settings.archiveName, access, start)) {
@@ -37,6 +36,7 @@ void Open(File& archive, Access access, std::int32_t& start) {
     case kIsArchive:
       break;
   }
+  IoResult();
 }
 
 // The whole archive goes; a stub in front of it stays as it was.
@@ -53,74 +53,82 @@ void DeleteWholeArchive(File& archive, std::int32_t start) {
     IoResult();
     DeleteFile(archive);
   }
-  if (IoResult() != 0) CannotDeleteArchive();
+  if (IoResult() != 0) EndWithError("Nie mogę skasować paczki ", settings.archiveName);
 }
 
 bool Selected(const std::string& name) { return EntrySelected(UpperCopy(name)); }
 
-void CompactInPlace(File& archive, std::int32_t start, std::int32_t entriesStart,
-                    std::int32_t entriesSize) {
-  const std::int64_t trailer = FileSize(archive) - static_cast<std::int64_t>(kTrailerSize);
-  std::int64_t read = entriesStart, write = entriesStart;
-  std::string name;
-  for (;;) {
-    SeekFile(archive, read);
-    name.clear();
-    if (read >= trailer) break;
-    ReadCountedString(archive, name);
-    if (name.empty()) break;
-    const std::uint32_t length = ReadU32(archive);
-    const std::int64_t header = static_cast<std::int64_t>(name.size()) + 5;
-    read += header;
-    if (read + std::int64_t{length} > trailer) {
-      // A body that runs into the trailer: the entries before it are all that can be kept.
-      ReportDamagedEntry(name);
-      break;
-    }
-    if (Selected(name)) {
-      WriteName(name);
-      WriteLine();
+void ShowRemoved(const Entry& entry) {
+  WriteName(entry.name);
+  WriteLine();
+}
+
+// Kept entries move down over the removed ones, each at most once; nothing before the first
+// removed entry is rewritten. Each run of kept entries behind a removed one moves as one range,
+// headers and bodies together, in chunks of kMoveChunk.
+constexpr std::size_t kMoveChunk = std::size_t{1} << 20;
+
+void CompactInPlace(File& archive, std::int32_t start, std::int64_t labelOffset,
+                    std::int64_t entriesStart, std::int64_t entriesSize) {
+  // From the first byte moved until the end of the archive stands and the file is cut, the
+  // archive is not whole: a break waits for the end of the compaction and then ends the program.
+  HoldBreaks();
+  FileSource source(archive);
+  FileSink sink(archive);
+  EntryReader reader;
+  std::string label;
+  SeekFile(archive, labelOffset);
+  BeginEntries(reader, source, label);
+  std::vector<std::uint8_t> buffer;
+  std::int64_t write = reader.next;        // where the next kept byte goes
+  std::int64_t runStart = 0, runEnd = 0;   // kept entries not yet moved: [runStart, runEnd)
+  const auto moveRun = [&] {
+    if (runEnd == runStart) return;
+    if (buffer.empty()) buffer.resize(kMoveChunk);
+    MoveRange(archive, runStart, write, runEnd - runStart, buffer.data(), buffer.size());
+    if (IoResult() != 0) CannotWriteArchive();
+    write += runEnd - runStart;
+    runStart = runEnd = 0;
+  };
+  Entry entry;
+  while (NextEntry(reader, entry)) {
+    if (Selected(entry.name)) {
+      ShowRemoved(entry);
+      moveRun();
+    } else if (write == entry.start) {
+      write = entry.bodyEnd;  // still in its place
     } else {
-      if (write + header == read) {
-        write += header;  // still in its place: nothing is rewritten before the first removal
-      } else {
-        SeekFile(archive, write);
-        WriteCountedString(archive, name);
-        WriteU32(archive, length);
-        write += header;
-        MoveRange(archive, static_cast<std::int32_t>(read), static_cast<std::int32_t>(write),
-                  static_cast<std::int32_t>(length), settings.plainBuffer.data(), kWorkBufferSize);
-      }
-      write += length;
+      if (runEnd != entry.start) runStart = entry.start;
+      runEnd = entry.bodyEnd;
     }
-    read += length;
-    ShowRemaining(entriesSize - static_cast<std::int32_t>(read - entriesStart));
+    ShowRemaining(entriesSize - (entry.bodyEnd - entriesStart));
   }
+  moveRun();
   SeekFile(archive, write);
-  WriteTrailer(archive, start);
+  if (!WriteArchiveEnd(sink, start)) CannotWriteArchive();
   TruncateFile(archive);
   CloseFile(archive);
   if (IoResult() != 0) CannotWriteArchive();
+  ReleaseBreaks();
 }
 
 void CopyWithoutSelected(File& archive, const std::string& label, std::int32_t start,
-                         std::int32_t entriesStart, std::int32_t entriesSize) {
+                         std::int64_t labelOffset, std::int64_t entriesStart,
+                         std::int64_t entriesSize) {
   SetUpNewArchive(label, start);
-  EntryWalk walk = BeginEntryWalk(archive);
-  EntryHeader entry;
-  while (NextEntry(walk, entry)) {
-    if (entry.overruns) {
-      ReportDamagedEntry(entry.name);
-      break;
-    }
+  FileSource source(archive);
+  EntryReader reader;
+  std::string skipped;
+  SeekFile(archive, labelOffset);
+  BeginEntries(reader, source, skipped);
+  Entry entry;
+  while (NextEntry(reader, entry)) {
     if (Selected(entry.name)) {
-      WriteName(entry.name);
-      WriteLine();
+      ShowRemoved(entry);
     } else {
-      CopyEntryToNewArchive(entry);
+      CopyEntryToNewArchive(reader, entry);
     }
-    SkipToNextEntry(walk, entry);
-    ShowRemaining(entriesSize - static_cast<std::int32_t>(FilePosition(archive) - entriesStart));
+    ShowRemaining(entriesSize - (entry.bodyEnd - entriesStart));
   }
   CloseFile(archive);
   IoResult();
@@ -136,6 +144,18 @@ void DeleteCommand() {
   std::int32_t start = 0;
   Open(archive, Access::kRead, start);
   const bool wholeArchive = settings.selection.empty();
+  std::string label;
+  const std::int64_t labelOffset = FilePosition(archive);
+  std::int64_t entriesStart = 0;
+  if (!wholeArchive) {
+    // An archive whose walk is damaged is not rewritten: what stands behind the damage would be
+    // lost.
+    FileSource source(archive);
+    if (!EntryWalkIsWhole(source)) ArchiveIsDamaged();
+    EntryReader reader;
+    BeginEntries(reader, source, label);
+    entriesStart = reader.next;
+  }
   if ((wholeArchive && start != 0) || (!wholeArchive && settings.inPlace)) {
     CloseFile(archive);
     Open(archive, Access::kReadWrite, start);
@@ -149,14 +169,13 @@ void DeleteCommand() {
     WriteName(settings.archiveName);
     WriteLine();
     WriteLine();
-    std::string label;
-    ReadCountedString(archive, label);
-    progress.dataStart = static_cast<std::int32_t>(FilePosition(archive));
-    progress.dataSize = static_cast<std::int32_t>(FileSize(archive) - progress.dataStart - 8);
+    progress.dataStart = entriesStart;
+    progress.dataSize = FileSize(archive) - progress.dataStart - 8;
     if (settings.inPlace) {
-      CompactInPlace(archive, start, progress.dataStart, progress.dataSize);
+      CompactInPlace(archive, start, labelOffset, progress.dataStart, progress.dataSize);
     } else {
-      CopyWithoutSelected(archive, label, start, progress.dataStart, progress.dataSize);
+      CopyWithoutSelected(archive, label, start, labelOffset, progress.dataStart,
+                          progress.dataSize);
     }
     CloseStatusArea();
   }

@@ -3,18 +3,27 @@
 #include <string_view>
 
 #include "archive/record_stream.h"
+#include "codecs/limits.h"
+#include "console/console_start.h"
+#include "console/cursor.h"
 #include "console/glyph_patch.h"
+#include "console/host_video_adapter.h"
 #include "console/keyboard.h"
 #include "console/output.h"
 #include "console/progress.h"
+#include "console/status_area.h"
+#include "console/terminal.h"
 #include "fs/codepage.h"
+#include "fs/command_tail.h"
 #include "fs/file.h"
+#include "fs/own_program.h"
 #include "fs/platform.h"
-#include "packer/command_settings.h"
-#include "packer/command_tail.h"
-#include "packer/commands.h"
+#include "packer/add_command.h"
+#include "packer/delete_command.h"
+#include "packer/extract_command.h"
+#include "packer/list_command.h"
 #include "packer/options.h"
-#include "packer/own_program.h"
+#include "select/command_settings.h"
 
 namespace zelt {
 namespace {
@@ -59,6 +68,7 @@ void DispatchCommand(char command) {
       DeleteCommand();
       break;
     case 'E':
+    case 'T':
     case 'X':
       ExtractCommand(command);
       break;
@@ -73,6 +83,16 @@ void DispatchCommand(char command) {
       WriteText(std::string(1, command));
       WriteLine();
       ExitProgram(kExitError);
+  }
+}
+
+// The words every POSIX program answers: "--help" and "-h" show the detailed usage, "--version"
+// the banner that is already on the screen. They are taken before anything else on the line.
+void AnswerHelpAndVersion(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "--help" || word == "-h") ShowUsage(true);
+    if (word == "--version") ExitProgram(kExitOk);
   }
 }
 
@@ -96,7 +116,7 @@ void ShowUsage(bool detailed) {
   }
   UsageLine("Sposób użycia:");
   WriteText("  ");
-  WriteText(OwnProgramName());
+  WriteName(OwnProgramName());
   UsageLine(carriesArchive
                 ? " komenda [paczka[.zel]|. [gdzie-rozpakować\\] [pliki]] [/opcje]"
                 : " komenda paczka[.zel] [gdzie-rozpakować\\] [pliki] [/opcje]");
@@ -107,6 +127,7 @@ void ShowUsage(bool detailed) {
   UsageLine("  d - skasowanie paczki / plików z paczki");
   UsageLine("  e - rozpakowanie plików pomijając ścieżki zapisane w paczce");
   UsageLine("  l - wypisanie zawartości archiwum");
+  UsageLine("  t - sprawdzenie paczki bez rozpakowywania plików");
   UsageLine("  x - rozpakowanie plików z pełną ścieżką zapisaną w paczce");
   if (detailed) {
     WriteLine();
@@ -162,17 +183,23 @@ char ReadCommandLine() {
 
 void Main(int argc, char** argv) {
   InitPlatform();
+  StartConsole();
   PatchPolishGlyphs(HostVideoAdapter());
   WriteLine();
   WriteLine(Msg("Paker plików  *  wersja 6.14"));
   WriteLine();
-  if (!BuildCommandTail(argc, argv)) ExitProgram(kExitError);
+  AnswerHelpAndVersion(argc, argv);
+  const char* refused = nullptr;
+  if (!BuildCommandTail(argc, argv, &refused)) RefuseArgument(refused);
+  RunCommandLine();
+}
 
+void RunCommandLine() {
   const char command = ReadCommandLine();
   previousExitHandler = SetExitHandler(ExitCleanup);
   HideCursor();
-  settings.plainBuffer.assign(kWorkBufferSize, 0);
-  settings.packedBuffer.assign(kWorkBufferSize + kPackedSlack, 0);
+  settings.plainBuffer.assign(kMaxCodecBlock, 0);
+  settings.packedBuffer.assign(kMaxCodecBlock + kEncoderSlack, 0);
   DispatchCommand(command);
   ExitProgram(settings.fileErrors == 0 ? kExitOk : kExitError);
 }

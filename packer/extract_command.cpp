@@ -1,21 +1,23 @@
 // Commands e and x: restore the selected entries of an archive, without or with their stored
-// paths, below a destination.
+// paths, below a destination. Command t: decode them as x would, into nothing.
+#include "packer/extract_command.h"
+
 #include <string>
 
-#include "archive/entry_walk.h"
+#include "archive/byte_source.h"
+#include "archive/entry_reader.h"
 #include "archive/layout.h"
-#include "archive/record_stream.h"
+#include "archive/restore_entry.h"
 #include "console/output.h"
 #include "console/progress.h"
+#include "console/status_area.h"
 #include "fs/codepage.h"
 #include "fs/long_names.h"
 #include "fs/text_format.h"
 #include "packer/archive_name.h"
-#include "packer/command_settings.h"
-#include "packer/commands.h"
 #include "packer/open_archive.h"
 #include "packer/show_comment.h"
-#include "packer/unpack_entry.h"
+#include "select/command_settings.h"
 #include "select/entry_select.h"
 #include "select/selection_list.h"
 
@@ -41,46 +43,75 @@ std::string ChooseDestination(char mode) {
   return word;
 }
 
+// Each block restored, and each entry left out, counts on the progress line.
+void CountRestored(std::int64_t bytes, std::int64_t archivePosition) {
+  progress.doneBytes += bytes;
+  ShowUnpackProgress(archivePosition);
+}
+
 }  // namespace
 
 void ExtractCommand(char mode) {
+  const bool testOnly = mode == 'T';
   ResolveArchiveName(true);
   File archive;
   OpenArchiveForReading(archive);
   OpenStatusArea();
-  WriteText(Msg("Rozpakowuję paczkę "));
+  WriteText(Msg(testOnly ? "Sprawdzam paczkę " : "Rozpakowuję paczkę "));
   WriteName(settings.archiveName);
-  const std::string destination = ChooseDestination(mode);
+  const std::string destination = testOnly ? std::string() : ChooseDestination(mode);
   WriteLine();
 
+  FileSource source(archive);
+  EntryReader reader;
   std::string label;
-  ReadCountedString(archive, label);
+  BeginEntries(reader, source, label);
   if (!label.empty()) WriteLine(label);
-  progress.dataStart = static_cast<std::int32_t>(FilePosition(archive));
-  progress.dataSize = static_cast<std::int32_t>(FileSize(archive) - progress.dataStart - 8);
+  progress.dataStart = FilePosition(archive);
+  progress.dataSize = FileSize(archive) - progress.dataStart - 8;
   WriteLine();
-  if (settings.selection.empty() && settings.commentFile == kNoCommentFile)
+  if (testOnly) {
+    // Nothing is written: no masks select every entry, and the comment is read for damage only
+    // (an empty comment name shows and saves nothing).
+    if (settings.selection.empty()) settings.selection.assign(1, ' ');
+    settings.commentFile.clear();
+  } else if (settings.selection.empty() && settings.commentFile == kNoCommentFile) {
     settings.selection.assign(1, ' ');
+  }
 
-  EntryWalk walk = BeginEntryWalk(archive);
-  EntryHeader entry;
-  while (NextEntry(walk, entry)) {
-    const std::string type = ReadEntryType(archive);
-    if (type == kTypeArchive) {
-      if (EntrySelected(UpperCopy(entry.name))) {
-        UnpackEntry(archive, destination, entry.name, mode, entry.next);
-      } else {
-        ShowUnpackProgress(static_cast<std::int32_t>(entry.next));
+  RestoreOptions options;
+  options.destination = destination;
+  options.keepPaths = mode != 'E';
+  options.processAll = settings.processAll;
+  options.plain = settings.plainBuffer.data();
+  options.packed = settings.packedBuffer.data();
+  options.progress = CountRestored;
+  DiscardSink discard;
+  if (testOnly) options.testSink = &discard;
+  Entry entry;
+  while (NextEntry(reader, entry)) {
+    if (entry.typeDamaged) {
+      ReportEntry(entry.name, " <- Uszkodzone dane!");
+      ++settings.fileErrors;
+    } else if (entry.type == kTypeArchive) {
+      if (!EntrySelected(UpperCopy(entry.name))) {
+        ShowUnpackProgress(entry.bodyEnd);
+      } else if (RestoreEntry(reader, entry, options) == RestoreResult::kFailed) {
+        ++settings.fileErrors;
       }
-    } else if (type == kTypeComment) {
-      ShowComment(archive);
+    } else if (entry.type == kTypeComment) {
+      ShowComment(reader, entry);
     }
-    SkipToNextEntry(walk, entry);
+  }
+  if (reader.walkDamaged) {
+    ReportWalkDamage();
+    ++settings.fileErrors;
   }
 
   CloseStatusArea();
   WriteLine();
   ShowSizesLine(progress.doneBytes, "<-", progress.dataSize, false, 0);
+  if (testOnly && settings.fileErrors == 0) WriteLine(Msg("Paczka jest w porządku"));
   CloseFile(archive);
   IoResult();
 }

@@ -1,20 +1,24 @@
 // Command l (and v): the table of an archive's entries with sizes, dates and totals.
+#include "packer/list_command.h"
+
 #include <string>
 
-#include "archive/entry_walk.h"
+#include "archive/byte_source.h"
+#include "archive/entry_reader.h"
 #include "archive/layout.h"
-#include "archive/record_stream.h"
+#include "archive/restore_entry.h"
 #include "console/output.h"
+#include "console/progress.h"
+#include "console/size_text.h"
 #include "fs/codepage.h"
 #include "fs/long_names.h"
 #include "fs/path_parts.h"
 #include "fs/platform.h"
 #include "fs/text_format.h"
 #include "packer/archive_name.h"
-#include "packer/command_settings.h"
-#include "packer/commands.h"
 #include "packer/open_archive.h"
 #include "packer/show_comment.h"
+#include "select/command_settings.h"
 #include "select/entry_select.h"
 
 namespace zelt {
@@ -35,8 +39,6 @@ std::string RightAligned(const std::string& text, std::size_t width) {
 
 std::string Number(std::int64_t value) { return std::to_string(value); }
 
-std::int64_t KiloBytes64(std::int64_t bytes) { return (bytes + 1023) >> 10; }
-
 void PrintHeading(ListState& state) {
   if (!state.headingPending) return;
   WriteLine();
@@ -47,13 +49,18 @@ void PrintHeading(ListState& state) {
 }
 
 // Prints what one selected entry contributes; true when it printed a file line.
-bool ListEntry(File& archive, ListState& state, const std::string& storedName) {
-  const std::string type = ReadEntryType(archive);
-  if (type == kTypeComment) {
-    ShowComment(archive);
+bool ListEntry(EntryReader& reader, const Entry& entry, ListState& state) {
+  const std::string& storedName = entry.name;
+  if (entry.type == kTypeComment) {
+    ShowComment(reader, entry);
     return false;
   }
-  if (type != kTypeArchive) return false;
+  if (entry.typeDamaged) {
+    ReportEntry(storedName, " <- Uszkodzone dane!");
+    ++settings.fileErrors;
+    return false;
+  }
+  if (entry.type != kTypeArchive) return false;
   PrintHeading(state);
 
   if (!storedName.empty() && storedName.back() == '\\') {
@@ -65,19 +72,15 @@ bool ListEntry(File& archive, ListState& state, const std::string& storedName) {
     return false;
   }
 
-  std::uint32_t size = 0xFFFFFFFF, dateTime = 0xFFFFFFFF;
-  std::string tag;
-  std::uint8_t length;
-  while (NextField(archive, tag, length)) {
-    if (tag == kTagSize && length == 4) {
-      size = ReadU32(archive);
-    } else if (tag == kTagTime && length == 4) {
-      dateTime = ReadU32(archive);
-    } else {
-      SkipBytes(archive, length);
-    }
+  const FileEntryFields fields = ReadFileEntryFields(reader, entry);
+  if (fields.damaged) {
+    ReportEntry(storedName, " <- Uszkodzone dane!");
+    ++settings.fileErrors;
+    return false;
   }
-  if (size == 0xFFFFFFFF) return false;
+  const std::uint32_t size = fields.size;
+  const std::uint32_t dateTime = fields.hasDateTime ? fields.dateTime : 0xFFFFFFFF;
+  if (size == kNoSize) return false;
 
   const std::string dir = DirPart(storedName);
   if (dir != state.lastDirectory) {
@@ -115,18 +118,21 @@ void ListCommand() {
   WriteLine();
   // The rule runs from one column before the name to one after it, however long the name.
   WriteLine(std::string(7, ' ') + std::string(name.size() + 2, kDoubleRule));
+  FileSource source(archive);
+  EntryReader reader;
   std::string label;
-  ReadCountedString(archive, label);
+  BeginEntries(reader, source, label);
   if (!label.empty()) WriteLine(label);
 
   if (settings.selection.empty()) settings.selection.assign(1, ' ');
   ListState state;
-  std::uint16_t fileCount = 0;
-  EntryWalk walk = BeginEntryWalk(archive);
-  EntryHeader entry;
-  while (NextEntry(walk, entry)) {
-    if (EntrySelected(UpperCopy(entry.name)) && ListEntry(archive, state, entry.name)) ++fileCount;
-    SkipToNextEntry(walk, entry);
+  std::uint64_t fileCount = 0;
+  Entry entry;
+  while (NextEntry(reader, entry))
+    if (EntrySelected(UpperCopy(entry.name)) && ListEntry(reader, entry, state)) ++fileCount;
+  if (reader.walkDamaged) {
+    ReportWalkDamage();
+    ++settings.fileErrors;
   }
 
   if (state.headingPending) {
@@ -135,11 +141,11 @@ void ListCommand() {
   } else {
     WriteLine(FillString(kSingleRule, 10));
     WriteLine(RightAligned(Number(state.listedTotal), 10) + " = " +
-              Number(KiloBytes64(state.listedTotal)) + " kB        " + Number(fileCount) +
+              std::to_string(KiloBytes(state.listedTotal)) + " kB        " + std::to_string(fileCount) +
               " plik" + std::string(PolishPlural(fileCount, "  ", "i ", Msg("ów"))));
   }
   const std::int64_t archiveSize = FileSize(archive);
-  WriteLine(RightAligned(Number(archiveSize), 10) + " = " + Number(KiloBytes64(archiveSize)) +
+  WriteLine(RightAligned(Number(archiveSize), 10) + " = " + std::to_string(KiloBytes(archiveSize)) +
             " kB");
   CloseFile(archive);
   IoResult();

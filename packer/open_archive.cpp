@@ -5,7 +5,7 @@
 #include "fs/codepage.h"
 #include "fs/long_names.h"
 #include "fs/platform.h"
-#include "packer/command_settings.h"
+#include "select/command_settings.h"
 
 namespace zelt {
 

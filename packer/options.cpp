@@ -6,21 +6,29 @@
 #include "archive/layout.h"
 #include "console/output.h"
 #include "fs/codepage.h"
+#include "fs/command_tail.h"
+#include "fs/file.h"
+#include "fs/host_path.h"
 #include "fs/path_parts.h"
 #include "fs/platform.h"
-#include "packer/command_settings.h"
-#include "packer/command_tail.h"
 #include "packer/driver.h"
+#include "select/command_settings.h"
 #include "select/selection_list.h"
 
 namespace zelt {
 namespace {
 
+// Set by the build: the stubs' directory of an installation, relative to the program's own.
+#ifndef ZELT_STUB_DIR_FROM_PROGRAM
+#define ZELT_STUB_DIR_FROM_PROGRAM "../lib/zelt/"
+#endif
+constexpr const char* kInstalledStubDirectory = ZELT_STUB_DIR_FROM_PROGRAM;
+
 // "Zły parametr: " with the host's switch character and the option text as typed.
 [[noreturn]] void BadOption(const std::string& typed) {
   WriteText(Msg("Zły parametr: "));
   WriteRaw(std::string(1, kSwitchChar));
-  WriteName(typed);
+  WriteName(WordText(typed));
   WriteLine();
   ExitProgram(kExitError);
 }
@@ -62,17 +70,42 @@ void ParseBlockSize(char letter) {
   settings.blockSize = static_cast<std::uint16_t>(kilobytes * 1024u);
 }
 
+bool FileOpens(const std::string& name) {
+  File file;
+  BindFile(file, name);
+  OpenExisting(file, Access::kRead);
+  if (IoResult() != 0) return false;
+  CloseFile(file);
+  IoResult();
+  return true;
+}
+
+// A stub named without a directory is looked for beside the program, then in the directory an
+// installation puts the stubs in, given relative to the program's own directory so that the
+// installed tree may be moved as a whole.
+void FindStubFile() {
+  const bool bare = settings.stubFile.find_first_of("\\:") == std::string::npos;
+  const std::string name = settings.stubFile;
+  AddDefaultDir(settings.stubFile, DirPart(OwnProgramPath()));
+  if (!bare || FileOpens(settings.stubFile)) return;
+  std::string installed = DirPart(OwnProgramPath()) + kInstalledStubDirectory + name;
+  for (char& c : installed)
+    if (c == '/') c = '\\';
+  installed = ExpandFullPath(installed);
+  if (FileOpens(installed)) settings.stubFile = installed;
+}
+
 void ParseStub() {
   if (IsSwitchChar(CurrentChar())) {
     settings.stubFile.clear();
   } else {
-    settings.stubFile = NextWord();
+    settings.stubFile = WordText(NextWord());
   }
   if (settings.stubFile.empty()) {
     settings.stubFile = OwnProgramPath();
   } else {
     AddDefaultExt(settings.stubFile, ".sfx");
-    AddDefaultDir(settings.stubFile, DirPart(OwnProgramPath()));
+    FindStubFile();
   }
 }
 
@@ -101,7 +134,7 @@ void ParseOption() {
       settings.processAll = true;
       break;
     case 'Z':
-      settings.commentFile = NextWord();
+      settings.commentFile = WordText(NextWord());
       break;
     case 'S':
       ParseStub();

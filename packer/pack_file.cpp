@@ -1,20 +1,25 @@
 #include "packer/pack_file.h"
 
 #include <algorithm>
+#include <deque>
+#include <memory>
 #include <string>
 
-#include "archive/entry_walk.h"
+#include "archive/entry_writer.h"
 #include "archive/layout.h"
-#include "archive/record_stream.h"
 #include "codecs/method.h"
 #include "console/output.h"
 #include "console/progress.h"
+#include "console/status_area.h"
 #include "fs/codepage.h"
 #include "fs/long_names.h"
-#include "fs/platform.h"
-#include "packer/archive_files.h"
-#include "packer/command_settings.h"
 #include "fs/path_parts.h"
+#include "fs/platform.h"
+#include "fs/threads.h"
+#include "packer/archive_files.h"
+#include "packer/block_coder.h"
+#include "packer/fail.h"
+#include "select/command_settings.h"
 #include "select/file_queue.h"
 
 namespace zelt {
@@ -22,152 +27,245 @@ namespace {
 
 bool IsDirectoryName(const std::string& name) { return !name.empty() && name.back() == '\\'; }
 
-// Update check: the old entry's "MsTime" against the file on disk. True when the old entry is
-// not older and stays.
-bool OldEntryIsCurrent(const QueueNode& node) {
-  std::string tag;
-  std::uint8_t length;
-  while (NextField(oldArchive, tag, length)) {
-    if (tag == kTagTime && length == 4) {
-      const auto stored = static_cast<std::int32_t>(ReadU32(oldArchive));
-      return stored >= static_cast<std::int32_t>(node.dateTime);
-    }
-    SkipBytes(oldArchive, length);
+// The files on their way into the archive, oldest first. The reader (ReadAhead) opens each file
+// and reads its blocks into the coder's ring ahead of the writer; the writer (WriteStep) puts the
+// entries out in order and makes every decision that depends on what came before: the lines
+// printed, the totals, packed or stored, the one-byte descriptor. Both run on this thread; only
+// the coding runs on the pool. Only the newest pending file is ever open.
+enum class Outcome { kPack, kCannotOpen, kTooBig };
+
+struct PendingFile {
+  QueueNode node;                 // as found; node.size is the size the walker saw
+  PackMode mode = PackMode::kNormal;
+  std::string stored;
+  bool directory = false;
+  Outcome outcome = Outcome::kPack;
+  std::uint32_t size = 0;         // what the file held at opening, which is what is stored
+  bool coded = false;             // DataBlocks through the encoder, else the bytes as they are
+  std::uint32_t unread = 0;       // bytes the reader has still to read
+  std::uint32_t unwritten = 0;    // bytes the writer has still to put out
+  std::unique_ptr<File> data;
+  FileStamp opened;               // the file as it was when packing began
+  std::int64_t delivered = 0;     // bytes the file gave; a file that shrank leaves zeros
+  bool changed = false;           // known once the last block is read
+  EntryWriter writer;
+  bool headWritten = false;
+};
+
+// Files read ahead at most: the bound for trees of empty files and directories, which take no
+// place in the ring.
+constexpr std::size_t kMaxPendingFiles = 1024;
+
+BlockCoder coder;
+std::deque<PendingFile> pending;
+bool lastEntryWritten = false;
+
+void StartCoder() {
+  if (coder.jobs.empty()) StartBlockCoder(coder, ThreadsToUse());
+}
+
+// The reader's end of a file: whether it changed while it was read, then closed.
+void EndReading(PendingFile& file) {
+  file.changed =
+      file.delivered != std::int64_t{file.size} || !(GetFileStamp(*file.data) == file.opened);
+  CloseFile(*file.data);
+  IoResult();
+  file.data.reset();
+}
+
+void OpenPending(const QueueNode& node, PackMode mode) {
+  PendingFile& file = pending.emplace_back();
+  file.node = node;
+  file.mode = mode;
+  file.directory = IsDirectoryName(node.name);
+  file.stored = StoredName(node.name);
+  if (file.directory) return;
+  file.data = std::make_unique<File>();
+  AssignExisting(*file.data, node.name);
+  OpenExisting(*file.data, Access::kRead);
+  if (IoResult() != 0) {
+    file.outcome = Outcome::kCannotOpen;
+    file.data.reset();
+    return;
   }
-  return false;
+  // The file may have changed since it was found; store what it holds now.
+  file.opened = GetFileStamp(*file.data);
+  const std::int64_t size = file.opened.size;
+  if (size >= kMaxArchiveSize) {
+    file.outcome = Outcome::kTooBig;
+    file.data.reset();
+    return;
+  }
+  file.size = file.unread = file.unwritten = static_cast<std::uint32_t>(size);
+  file.coded = !settings.method.empty() && size != 0;
+  if (size == 0) EndReading(file);
 }
 
-// A field with a little-endian number of `length` bytes.
-void WriteField(std::string_view tag, std::uint32_t value, std::uint8_t length) {
-  std::uint8_t bytes[4];
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-  WriteCountedString(newArchive, tag);
-  WriteFieldValue(newArchive, bytes, length);
+void ReadNextBlock(PendingFile& file) {
+  CodingJob& job = FreeJob(coder);
+  const std::uint32_t limit = file.coded ? settings.blockSize : kMaxCodecBlock;
+  const auto n = static_cast<std::uint16_t>(std::min(file.unread, limit));
+  const std::size_t got = ReadBytes(*file.data, job.plain.get(), n);
+  IoResult();
+  file.delivered += static_cast<std::int64_t>(got);
+  std::fill(job.plain.get() + got, job.plain.get() + n, std::uint8_t{0});  // a file that shrank
+  job.kind = file.coded ? CodingKind::kEncode : CodingKind::kPass;
+  if (file.coded && job.descriptor != settings.method) job.descriptor = settings.method;
+  job.n = n;
+  SubmitJob(coder);
+  file.unread -= n;
+  if (file.unread == 0) EndReading(file);
 }
 
-void PackBlocks(File& data, std::uint32_t size) {
-  const std::string& descriptor = settings.method;
-  std::uint8_t* plain = settings.plainBuffer.data();
-  std::uint8_t* packed = settings.packedBuffer.data();
-  bool descriptorWritten = false;
-  std::uint32_t remaining = size;
-  while (remaining != 0) {
-    const auto n = static_cast<std::uint16_t>(std::min<std::uint32_t>(remaining, settings.blockSize));
-    const std::size_t got = ReadBytes(data, plain, n);
-    std::fill(plain + got, plain + n, std::uint8_t{0});  // a file that shrank under us
-    const std::uint16_t p = EncodeBlock(descriptor, plain, packed, n);
-    if (descriptor.size() + p + 2 < n) {
-      WriteCountedString(newArchive, descriptorWritten ? RepeatDescriptor() : descriptor);
-      WriteU16(newArchive, n);
-      WriteU16(newArchive, p);
-      WriteBytes(newArchive, packed, p);
-      descriptorWritten = true;
-    } else {
-      WriteCountedString(newArchive, "");
-      WriteU16(newArchive, n);
-      WriteBytes(newArchive, plain, n);
+// Fills the ring: first the rest of the newest pending file, then, when `fromQueue`, the next
+// files of the queue.
+void ReadAhead(bool fromQueue) {
+  for (;;) {
+    if (!pending.empty() && pending.back().unread != 0) {
+      if (CoderFull(coder)) return;
+      ReadNextBlock(pending.back());
+      continue;
     }
-    GuardArchiveSize();
-    progress.doneBytes += n;
-    ShowPackProgress(static_cast<std::int32_t>(FilePosition(newArchive)));
-    remaining -= n;
+    if (!fromQueue || QueueEmpty() || pending.size() >= kMaxPendingFiles) return;
+    OpenPending(*CurrentNode(), PackMode::kNormal);
+    RemoveCurrent();
+  }
+}
+
+// The file's line and, unless it cannot be packed, its entry up to the first block. False when
+// the file is left out.
+bool WriteHead(PendingFile& file) {
+  const QueueNode& node = file.node;
+  WriteName(file.stored);
+  if (file.outcome == Outcome::kCannotOpen) {
+    WriteLine(Msg(" <- Błąd otwarcia pliku!"));
+    if (file.mode == PackMode::kUpdate) {
+      progress.doneBytes += node.size;
+    } else {
+      progress.totalBytes -= node.size;
+    }
+    ShowPackProgress(NewArchiveSink().Position());
+    ++settings.fileErrors;
+    return false;
+  }
+  if (file.outcome == Outcome::kTooBig) {
+    WriteLine(Msg(" <- Plik za duży!"));
+    progress.totalBytes -= node.size;
+    ++settings.fileErrors;
+    return false;
+  }
+  if (!file.directory) progress.totalBytes += std::int64_t{file.size} - std::int64_t{node.size};
+
+  EntryWriter& writer = file.writer;
+  BeginEntry(writer, NewArchiveSink(), file.stored, kTypeArchive);
+  if (!file.directory) {
+    WriteNumberField(writer, kTagSize, file.size, 4);
+    WriteNumberField(writer, kTagAttr, node.attribute, 1);
+    WriteNumberField(writer, kTagTime, node.dateTime, 4);
+    if (file.coded) {
+      WriteNumberField(writer, kTagComp, 0, 1);
+      WriteNumberField(writer, kTagBlock, settings.blockSize, 2);
+    }
+  }
+  EndFields(writer);
+  file.headWritten = true;
+  return true;
+}
+
+// The oldest block in the ring, which belongs to this file.
+void WriteBlock(PendingFile& file) {
+  const CodingJob& job = OldestJob(coder);
+  const std::uint16_t n = job.n;
+  if (file.coded) {
+    WriteDataBlock(file.writer, job.descriptor, job.plain.get(), n, job.packed.get(),
+                   job.packedLength);
+  } else {
+    WritePayload(file.writer, job.plain.get(), n);
+  }
+  ReleaseOldestJob(coder);
+  progress.doneBytes += n;
+  ShowPackProgress(NewArchiveSink().Position());
+  file.unwritten -= n;
+}
+
+// The entry holds exactly the "Size" it names: bytes that went missing are zeros, bytes that
+// came on top are left out. Either way, or with a new time, the user is told.
+void FinishEntry(PendingFile& file) {
+  EndEntry(file.writer);
+  if (file.changed) {
+    WriteLine(Msg(" <- Plik zmienił się podczas pakowania!"));
+    ++settings.fileErrors;
+  } else {
+    WriteLine();
+  }
+}
+
+// One step of the writer on the oldest pending file: its head, one block, or its end.
+void WriteStep() {
+  PendingFile& file = pending.front();
+  if (!file.headWritten) {
+    lastEntryWritten = WriteHead(file);
+    if (!lastEntryWritten) pending.pop_front();
+    return;
+  }
+  if (file.unwritten != 0) {
+    WriteBlock(file);
+    return;
+  }
+  FinishEntry(file);
+  pending.pop_front();
+}
+
+void RunPipeline(bool fromQueue) {
+  StartCoder();
+  for (;;) {
+    ReadAhead(fromQueue);
+    if (pending.empty()) return;
+    WriteStep();
   }
 }
 
 }  // namespace
 
-void CopyWithProgress(File& source, File& destination, std::int32_t count, CopyMode mode) {
+std::int64_t CopyWithProgress(File& source, EntryWriter& writer, std::int64_t count) {
   std::uint8_t* buffer = settings.plainBuffer.data();
-  auto left = static_cast<std::uint32_t>(count);
+  std::int64_t left = std::max<std::int64_t>(count, 0);
+  std::int64_t delivered = 0;
   while (left != 0) {
-    const std::uint32_t chunk = std::min<std::uint32_t>(left, kWorkBufferSize);
-    ReadBytes(source, buffer, chunk);
-    WriteBytes(destination, buffer, chunk);
-    progress.doneBytes += static_cast<std::int32_t>(chunk);
-    if (mode == CopyMode::kPacking) {
-      GuardArchiveSize();
-      ShowPackProgress(static_cast<std::int32_t>(FilePosition(destination)));
-    } else {
-      ShowUnpackProgress(static_cast<std::int32_t>(FilePosition(source)));
-    }
-    left -= chunk;
+    const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(left, kMaxCodecBlock));
+    const std::size_t got = ReadBytes(source, buffer, chunk);
+    IoResult();
+    delivered += static_cast<std::int64_t>(got);
+    std::fill(buffer + got, buffer + chunk, std::uint8_t{0});  // never the last chunk's bytes
+    WritePayload(writer, buffer, chunk);
+    progress.doneBytes += static_cast<std::int64_t>(chunk);
+    ShowPackProgress(writer.sink->Position());
+    left -= static_cast<std::int64_t>(chunk);
   }
+  return delivered;
 }
 
-int PackCurrentFile(PackMode mode) {
-  QueueNode node = *CurrentNode();
+int PackCurrentFile(PackMode mode, const FileEntryFields* oldFields) {
+  const QueueNode node = *CurrentNode();
+  RemoveCurrent();
   const bool directory = IsDirectoryName(node.name);
   if (mode == PackMode::kUpdate && !settings.processAll) {
-    if (directory || OldEntryIsCurrent(node)) {
-      if (!directory) progress.doneBytes += static_cast<std::int32_t>(node.size);
-      RemoveCurrent();
+    // The old entry stays when its "MsTime" is not older than the file on disk.
+    const bool current = oldFields != nullptr && oldFields->hasDateTime &&
+                         static_cast<std::int32_t>(oldFields->dateTime) >=
+                             static_cast<std::int32_t>(node.dateTime);
+    if (directory || current) {
+      if (!directory) progress.doneBytes += node.size;
       return 1;
     }
   }
-
-  File data;
-  if (!directory) AssignExisting(data, node.name);
-  const std::string stored = StoredName(node.name);
-  WriteName(stored);
-  if (!directory) {
-    OpenExisting(data, Access::kRead);
-    if (IoResult() != 0) {
-      WriteLine(Msg(" <- Błąd otwarcia pliku!"));
-      if (mode == PackMode::kUpdate) {
-        progress.doneBytes += static_cast<std::int32_t>(node.size);
-      } else {
-        progress.totalBytes -= static_cast<std::int32_t>(node.size);
-      }
-      ShowPackProgress(static_cast<std::int32_t>(FilePosition(newArchive)));
-      RemoveCurrent();
-      ++settings.fileErrors;
-      return 1;
-    }
-    // The file may have changed since it was found; store what it holds now.
-    const std::int64_t size = FileSize(data);
-    if (size >= kMaxArchiveSize) {
-      WriteLine(Msg(" <- Plik za duży!"));
-      progress.totalBytes -= static_cast<std::int32_t>(node.size);
-      RemoveCurrent();
-      ++settings.fileErrors;
-      return 1;
-    }
-    progress.totalBytes += static_cast<std::int32_t>(size - node.size);
-    node.size = static_cast<std::uint32_t>(size);
-  }
-
-  WriteCountedString(newArchive, stored);
-  SkipBytes(newArchive, 4);
-  const std::int64_t bodyOffset = FilePosition(newArchive);
-  WriteCountedString(newArchive, "");
-  WriteCountedString(newArchive, kTypeArchive);
-  if (directory) {
-    WriteCountedString(newArchive, "");
-  } else {
-    WriteField(kTagSize, node.size, 4);
-    WriteField(kTagAttr, node.attribute, 1);
-    WriteField(kTagTime, node.dateTime, 4);
-    if (settings.method.empty() || node.size == 0) {
-      WriteCountedString(newArchive, "");
-      CopyWithProgress(data, newArchive, static_cast<std::int32_t>(node.size), CopyMode::kPacking);
-    } else {
-      WriteField(kTagComp, 0, 1);
-      WriteField(kTagBlock, settings.blockSize, 2);
-      WriteCountedString(newArchive, "");
-      PackBlocks(data, node.size);
-    }
-    CloseFile(data);
-    IoResult();
-  }
-  const std::int64_t end = FilePosition(newArchive);
-  SeekFile(newArchive, bodyOffset - 4);
-  WriteU32(newArchive, static_cast<std::uint32_t>(end - bodyOffset));
-  SeekFile(newArchive, end);
-  GuardArchiveSize();
-  WriteLine();
-  RemoveCurrent();
-  return 0;
+  StartCoder();
+  OpenPending(node, mode);
+  RunPipeline(false);
+  return lastEntryWritten ? 0 : 1;
 }
+
+void PackQueuedFiles() { RunPipeline(true); }
 
 void PackComment() {
   File comment;
@@ -176,35 +274,21 @@ void PackComment() {
   if (IoResult() != 0) return;
   const std::int64_t size = FileSize(comment);
   // A UTF-8 text may shrink when converted, so a file up to four times the limit is read.
-  if (size > static_cast<std::int64_t>(4 * kWorkBufferSize)) {
-    CloseStatusArea();
-    WriteLine(Msg("Plik z komentarzem jest za duży"));
-    ExitProgram(kExitError);
-  }
+  if (size > static_cast<std::int64_t>(4 * kMaxComment)) EndWithError("Plik z komentarzem jest za duży");
   std::string text(static_cast<std::size_t>(size), '\0');
   text.resize(ReadBytes(comment, text.data(), text.size()));
   CloseFile(comment);
   IoResult();
   if (text.empty()) return;
   if (auto converted = Utf8ToCp852(text)) text = *converted;
-  if (text.size() > kWorkBufferSize) {
-    CloseStatusArea();
-    WriteLine(Msg("Plik z komentarzem jest za duży"));
-    ExitProgram(kExitError);
-  }
+  if (text.size() > kMaxComment) EndWithError("Plik z komentarzem jest za duży");
 
-  WriteCountedString(newArchive, kCommentName);
-  SkipBytes(newArchive, 4);
-  const std::int64_t bodyOffset = FilePosition(newArchive);
-  WriteCountedString(newArchive, "");
-  WriteCountedString(newArchive, kTypeComment);
-  WriteField(kTagSize, static_cast<std::uint32_t>(text.size()), 2);
-  WriteCountedString(newArchive, "");
-  WriteBytes(newArchive, text.data(), text.size());
-  const std::int64_t end = FilePosition(newArchive);
-  SeekFile(newArchive, bodyOffset - 4);
-  WriteU32(newArchive, static_cast<std::uint32_t>(end - bodyOffset));
-  SeekFile(newArchive, end);
+  EntryWriter writer;
+  BeginEntry(writer, NewArchiveSink(), kCommentName, kTypeComment);
+  WriteNumberField(writer, kTagSize, static_cast<std::uint32_t>(text.size()), 2);
+  EndFields(writer);
+  WritePayload(writer, text.data(), text.size());
+  EndEntry(writer);
 }
 
 }  // namespace zelt

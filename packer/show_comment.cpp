@@ -2,47 +2,57 @@
 
 #include <string>
 
-#include "archive/entry_walk.h"
-#include "archive/layout.h"
-#include "archive/record_stream.h"
+#include "archive/restore_entry.h"
 #include "console/key_wait.h"
 #include "console/output.h"
 #include "fs/codepage.h"
 #include "fs/long_names.h"
-#include "packer/command_settings.h"
+#include "fs/output_file.h"
+#include "select/command_settings.h"
 
 namespace zelt {
+namespace {
 
-void ShowComment(File& archive) {
-  std::uint16_t length = 0;
-  std::string tag;
-  std::uint8_t valueLength;
-  while (NextField(archive, tag, valueLength)) {
-    if (tag == kTagSize && valueLength == 2) {
-      length = ReadU16(archive);
-    } else if (tag == kTagComp && valueLength != 0) {
-      return;  // a compressed comment is not defined: nothing is shown or saved
-    } else {
-      SkipBytes(archive, valueLength);
-    }
+// The comment goes to its file whole or not at all: it is written under a temporary name and put
+// in place when complete; a file that cannot be written completely is removed, and its line
+// says so.
+void SaveComment(const std::string& text) {
+  File out;
+  pendingOutput = &out;  // a break while it is written leaves nothing behind
+  bool saved = CreateOutputFile(out, settings.commentFile);
+  if (saved) {
+    const std::string utf8 = Cp852ToUtf8(text);
+    WriteBytes(out, utf8.data(), utf8.size());
+    saved = CommitOutputFile(out, settings.commentFile);
   }
-  if (length == 0) return;
-  std::string text(length, '\0');
-  text.resize(ReadBytes(archive, text.data(), length));
+  pendingOutput = nullptr;
+  IoResult();
+  if (!saved) {
+    ReportEntry(settings.commentFile, " <- Błąd utworzenia pliku!");
+    ++settings.fileErrors;
+  }
+}
 
+}  // namespace
+
+void ShowComment(EntryReader& reader, const Entry& entry) {
+  std::string text;
+  switch (ReadComment(reader, entry, text)) {
+    case CommentResult::kNoText:
+      return;
+    case CommentResult::kDamaged:
+      ReportEntry(entry.name, " <- Uszkodzone dane!");
+      ++settings.fileErrors;
+      return;
+    case CommentResult::kText:
+      break;
+  }
   if (settings.commentFile == kNoCommentFile) {
     WriteLine();
     WriteLine(text.substr(0, text.find('\0')));
     WaitForKeyOrTicks(182);
   } else if (!settings.commentFile.empty()) {
-    File out;
-    AssignCreated(out, settings.commentFile);
-    CreateFile(out);
-    if (IoResult() != 0) return;
-    const std::string utf8 = Cp852ToUtf8(text);
-    WriteBytes(out, utf8.data(), utf8.size());
-    CloseFile(out);
-    IoResult();
+    SaveComment(text);
   }
 }
 

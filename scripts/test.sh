@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs every test, in the Release build and in the sanitizer build.
+# Builds and runs every test, in the Release build and in the sanitizer build, and checks the
+# Debian package made from the Release build (installing and using it on CI).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 scripts/build.sh
 (cd build && ctest --output-on-failure -j "$jobs")
+scripts/package.sh
 scripts/build.sh asan
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs")

@@ -4,7 +4,7 @@
 
 #include "fs/path_parts.h"
 #include "fs/text_format.h"
-#include "packer/command_settings.h"
+#include "select/command_settings.h"
 #include "select/selection_list.h"
 
 namespace zelt {

@@ -6,6 +6,8 @@
 #include <unordered_map>
 
 #include "console/progress.h"
+#include "fs/directory_search.h"
+#include "fs/file.h"
 #include "fs/host_path.h"
 #include "fs/path_parts.h"
 
@@ -16,12 +18,6 @@ std::list<QueueNode> queue;
 std::unordered_map<std::string, std::list<QueueNode>::iterator> index;
 // The node set by the last successful lookup; when none, the head is the current node.
 std::list<QueueNode>::iterator current = queue.end();
-
-// Sizes are added modulo 2^32, like the 32-bit counter they feed; no signed overflow.
-void AddToTotal(std::int64_t size) {
-  progress.totalBytes = static_cast<std::int32_t>(static_cast<std::uint32_t>(progress.totalBytes) +
-                                                  static_cast<std::uint32_t>(size));
-}
 
 }  // namespace
 
@@ -73,7 +69,7 @@ void AddFound(std::string_view prefix, const LongFindData& item, bool exclude) {
       node.size = static_cast<std::uint32_t>(item.size);
       node.attribute = item.attributes;
       node.dateTime = item.dateTime;
-      AddToTotal(item.size);
+      progress.totalBytes += item.size;
     }
     index.emplace(key, queue.insert(queue.end(), std::move(node)));
   }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "fs/long_names.h"
+#include "fs/directory_search.h"
 
 namespace zelt {
 

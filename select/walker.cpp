@@ -6,21 +6,21 @@
 #include <set>
 #include <string>
 
+#include "archive/layout.h"
 #include "console/output.h"
 #include "fs/codepage.h"
+#include "fs/directory_search.h"
 #include "fs/file.h"
 #include "fs/host_path.h"
 #include "fs/long_names.h"
 #include "fs/path_parts.h"
-#include "packer/command_settings.h"
+#include "select/command_settings.h"
 #include "select/file_queue.h"
 #include "select/selection_list.h"
 
 namespace zelt {
 namespace {
 
-constexpr std::size_t kMaxStoredName = 255;
-constexpr std::int64_t kMaxFileSize = 0x7FFFFFFF;
 constexpr std::uint16_t kFilesOnly = kAttrHidden | kAttrSystem;
 constexpr std::uint16_t kWithDirectories = kAttrDirectory | kAttrHidden | kAttrSystem;
 
@@ -33,22 +33,43 @@ std::string StoredPrefix(std::string_view prefix) {
   return StoredName(prefix);
 }
 
-bool FirstReport(std::string_view prefix, const LongFindData& item) {
+// `hostName` is empty for the directory of the prefix itself.
+bool FirstReport(std::string_view prefix, std::string_view hostName) {
   std::string key = ExpandFullPath(prefix);
   key += '\0';
-  key += item.hostName;
+  key += hostName;
   return reported.insert(std::move(key)).second;
 }
 
-// The host's spelling, with control characters shown as '?' so the line stays one line and
-// cannot steer the terminal.
-std::string Printable(std::string_view host) {
-  std::string shown(host);
-  for (char& c : shown) {
-    const auto b = static_cast<std::uint8_t>(c);
-    if (b < 0x20 || b == 0x7F) c = '?';
+bool FirstReport(std::string_view prefix, const LongFindData& item) {
+  return FirstReport(prefix, item.hostName);
+}
+
+void WriteItemName(std::string_view prefix, const LongFindData& item) {
+  WriteName(StoredPrefix(prefix));
+  if (item.nameAllowed) {
+    WriteName(item.longName);
+  } else {
+    WriteHostName(item.hostName);
   }
-  return shown;
+}
+
+// A symbolic link that points nowhere: there is nothing to pack, and the user is told so.
+void ReportBroken(std::string_view prefix, const LongFindData& item, bool exclude) {
+  if (exclude || !FirstReport(prefix, item)) return;
+  WriteItemName(prefix, item);
+  WriteLine(Msg(" <- Błąd otwarcia pliku!"));
+  ++settings.fileErrors;
+}
+
+// A directory that could not be read, in whole or in part: what it holds is not packed, and it is
+// not recorded as an empty directory either.
+void ReportUnreadable(std::string_view prefix, bool exclude) {
+  if (exclude || !FirstReport(prefix, "")) return;
+  const std::string shown = StoredPrefix(prefix);
+  WriteName(!shown.empty() ? shown : prefix.empty() ? std::string(".\\") : std::string(prefix));
+  WriteLine(Msg(" <- Błąd odczytu katalogu!"));
+  ++settings.fileErrors;
 }
 
 // Reports an item that cannot be queued; false when it can.
@@ -58,7 +79,7 @@ bool Refused(std::string_view prefix, const LongFindData& item, bool exclude) {
       item.nameAllowed &&
       StoredName(std::string(prefix) + item.longName).size() + (directory ? 1 : 0) <=
           kMaxStoredName;
-  const bool sizeOk = directory || item.size <= kMaxFileSize;
+  const bool sizeOk = directory || item.size < kMaxArchiveSize;
   if (nameOk && sizeOk) return false;
   // An exclusion removes; what could never be queued needs no line.
   if (exclude || !FirstReport(prefix, item)) return true;
@@ -67,7 +88,7 @@ bool Refused(std::string_view prefix, const LongFindData& item, bool exclude) {
     WriteName(item.longName);
     WriteLine(Msg(" <- Plik za duży!"));
   } else {
-    WriteRaw(Printable(item.hostName));
+    WriteHostName(item.hostName);
     if (directory) WriteName("\\");
     WriteLine(Msg(" <- Niedozwolona nazwa pliku!"));
   }
@@ -75,17 +96,19 @@ bool Refused(std::string_view prefix, const LongFindData& item, bool exclude) {
   return true;
 }
 
-bool SameFile(const std::string& full, const std::string& name, const std::string& path) {
-  return !path.empty() && SameDiskName(name, NamePart(path)) && SameDiskName(full, path);
-}
-
 // The archive being written and its temporary copy are never packed into themselves. The full
 // path is only expanded for a name that could be one of them.
 bool IsOwnArchive(std::string_view prefix, const LongFindData& item) {
   if (!item.nameAllowed) return false;
+  auto named = [&](const std::string& path) {
+    return !path.empty() && SameDiskName(item.longName, NamePart(path));
+  };
+  const bool maybeArchive = named(settings.archivePath);
+  const bool maybeTemp = named(settings.tempPath);
+  if (!maybeArchive && !maybeTemp) return false;
   const std::string full = ExpandFullPath(std::string(prefix) + item.longName);
-  return SameFile(full, item.longName, settings.archivePath) ||
-         SameFile(full, item.longName, settings.tempPath);
+  return (maybeArchive && SameDiskName(full, settings.archivePath)) ||
+         (maybeTemp && SameDiskName(full, settings.tempPath));
 }
 
 }  // namespace
@@ -108,6 +131,10 @@ bool WalkMask(const std::string& mask, bool directoryEntries, bool exclude) {
   // names is still recorded, so that extraction re-creates it.
   for (FindFirstLong(fileMask, kFilesOnly, classic, handle, item); searchStatus == 0;
        FindNextLong(handle, item)) {
+    if (item.broken) {
+      ReportBroken(prefix, item, exclude);
+      continue;
+    }
     if ((item.attributes & kAttrDirectory) != 0 || IsOwnArchive(prefix, item) ||
         Refused(prefix, item, exclude))
       continue;
@@ -115,6 +142,9 @@ bool WalkMask(const std::string& mask, bool directoryEntries, bool exclude) {
     AddFound(prefix, item, exclude);
   }
   FindCloseLong(handle);
+  // An unreadable directory is reported and counts as found, so that the walk above it does not
+  // record it as empty.
+  bool unreadable = searchStatus == kAccessDenied;
 
   if (recursive) {
     const std::string nameMask = NamePart(fileMask);
@@ -130,6 +160,11 @@ bool WalkMask(const std::string& mask, bool directoryEntries, bool exclude) {
         AddFound(prefix, item, exclude);
     }
     FindCloseLong(handle);
+    if (searchStatus == kAccessDenied) unreadable = true;
+  }
+  if (unreadable) {
+    ReportUnreadable(prefix, exclude);
+    return false;
   }
   return foundNothing;
 }
@@ -140,6 +175,9 @@ void WalkToken(std::string token) {
     token.pop_back();
     exclude = true;
   }
+  // The walk takes the tree as it stands: each directory is listed once for its files and its
+  // subdirectories.
+  KeepDirectoryListings(true);
   if (token.empty() || token.back() == ':' || token.back() == '\\') {
     WalkMask(token + "*\\*.*", true, exclude);
   } else if (DirectoryExists(token)) {
@@ -147,6 +185,7 @@ void WalkToken(std::string token) {
   } else {
     WalkMask(token, false, exclude);
   }
+  KeepDirectoryListings(false);
 }
 
 }  // namespace zelt

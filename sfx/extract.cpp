@@ -1,24 +1,26 @@
 #include "sfx/extract.h"
 
 #include <string>
+#include <vector>
 
-#include "archive/entry_walk.h"
+#include "archive/byte_source.h"
+#include "archive/entry_reader.h"
 #include "archive/layout.h"
 #include "archive/record_stream.h"
+#include "archive/restore_entry.h"
+#include "codecs/limits.h"
 #include "console/output.h"
 #include "fs/codepage.h"
 #include "fs/file.h"
 #include "fs/platform.h"
 #include "sfx/show_comment.h"
-#include "sfx/unpack_entry.h"
-#include "sfx/work_areas.h"
 
 namespace zelt::sfx {
 
 int ExtractOwnArchive() {
-  WorkAreas areas;
-  areas.plain.resize(kWorkAreaSize);
-  areas.packed.resize(kWorkAreaSize);
+  // The two work areas, allocated only when extracting: stored data and decoded blocks, and a
+  // block's packed bytes.
+  std::vector<std::uint8_t> plain(kMaxCodecBlock), packed(kMaxCodecBlock);
 
   File archive;
   BindFile(archive, OwnProgramPath());
@@ -32,30 +34,38 @@ int ExtractOwnArchive() {
     ExitProgram(kExitError);
   }
 
+  FileSource source(archive);
+  EntryReader reader;
   std::string label;
-  ReadCountedString(archive, label);
+  BeginEntries(reader, source, label);
   if (!label.empty()) WriteLine(label);
   WriteLine();
 
+  // Every file is written with its stored path below the current directory; unlike the packer,
+  // the stub replaces files whatever their date (but never a read-only one) and makes and shows
+  // every directory entry.
+  RestoreOptions options;
+  options.keepCurrentFiles = false;
+  options.showExistingDirectories = true;
+  options.keepReadOnlyFiles = true;
+  options.plain = plain.data();
+  options.packed = packed.data();
+
   bool allRestored = true;
-  EntryWalk walk = BeginEntryWalk(archive);
-  EntryHeader entry;
-  while (NextEntry(walk, entry)) {
-    const std::string type = ReadEntryType(archive);
-    if (entry.overruns) {
-      // A body that runs into the trailer has a wrong length: neither what it holds nor where
-      // the entries after it start can be trusted, and the walk ends with it. Only an entry of a
-      // known type is named: behind an earlier damaged entry the walk may stand on bytes that
-      // are no entry at all.
-      if (type == kTypeArchive || type == kTypeComment)
-        ReportEntry(entry.name, " <- Uszkodzone dane!");
+  Entry entry;
+  while (NextEntry(reader, entry)) {
+    if (entry.typeDamaged) {
+      ReportEntry(entry.name, " <- Uszkodzone dane!");
       allRestored = false;
-    } else if (type == kTypeArchive) {
-      if (!UnpackEntry(archive, entry.name, entry.next, areas)) allRestored = false;
-    } else if (type == kTypeComment) {
-      ShowComment(archive, entry.next);
+    } else if (entry.type == kTypeArchive) {
+      if (RestoreEntry(reader, entry, options) == RestoreResult::kFailed) allRestored = false;
+    } else if (entry.type == kTypeComment) {
+      if (!ShowComment(reader, entry)) allRestored = false;
     }
-    SkipToNextEntry(walk, entry);
+  }
+  if (reader.walkDamaged) {
+    ReportWalkDamage();
+    allRestored = false;
   }
   CloseFile(archive);
   IoResult();

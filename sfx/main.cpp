@@ -1,12 +1,13 @@
 // zeltsfx: the self-extracting stub. Run with "x", it extracts the archive appended to its own
 // file into the current directory; otherwise it shows how to do that.
+#include "console/console_start.h"
 #include "console/keyboard.h"
 #include "console/output.h"
 #include "fs/codepage.h"
+#include "fs/command_tail.h"
 #include "fs/file.h"
+#include "fs/own_program.h"
 #include "fs/platform.h"
-#include "packer/command_tail.h"
-#include "packer/own_program.h"
 #include "sfx/extract.h"
 
 namespace zelt::sfx {
@@ -25,7 +26,7 @@ void ExitCleanup() {
 
 void ShowBanner() {
   WriteLine();
-  WriteText(OwnProgramName());
+  WriteName(OwnProgramName());
   WriteLine(Msg(" - samorozpakowująca się paczka"));
   WriteLine(Msg("  programu Zelt  *  wersja 2.3"));
 }
@@ -38,10 +39,14 @@ void ShowHint() {
 
 [[noreturn]] void Main(int argc, char** argv) {
   InitPlatform();
+  StartConsole();
   ShowBanner();
-  if (!BuildCommandTail(argc, argv)) ExitProgram(kExitError);
+  const char* refused = nullptr;
+  if (!BuildCommandTail(argc, argv, &refused)) RefuseArgument(refused);
   scanPosition = 0;
-  SkipBlanks();
+  // Blanks before the letter are passed over wherever they stand, inside an argument too.
+  while (IsBlank(CurrentChar()) || CurrentChar() == kSpaceInWord || CurrentChar() == kTabInWord)
+    Advance();
   // Only the first character counts: "xyz" extracts as well.
   if (CurrentChar() == 'x' || CurrentChar() == 'X') {
     previousExitHandler = SetExitHandler(ExitCleanup);

@@ -139,3 +139,26 @@ TEST(Delete, InterruptingTheCopyLeavesTheOldArchive) {
 
 }  // namespace
 }  // namespace zelt::e2e
+
+namespace zelt::e2e {
+namespace {
+
+// A 14-byte archive whose label claims a byte that is the trailer's: nothing can be walked, so
+// nothing is rewritten, and no temporary file is made for it.
+TEST(Delete, RefusedOnAnArchiveWhoseLabelRunsIntoTheTrailer) {
+  const std::string broken = std::string("Zelm\x01", 5) + std::string(1, '\0') + "Zelm" + U32(0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"d", "arch", "x"}, {"d", "-n", "arch", "x"}, {"a", "arch", "new"}}) {
+    Sandbox box;
+    box.WriteFile("arch.zel", broken);
+    box.WriteFile("new", "new");
+    const RunResult r = box.Run(args);
+    EXPECT_EQ(r.out, kBanner + "Paczka arch.zel jest uszkodzona\n") << args[0];
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(box.ReadFile("arch.zel"), broken);
+    EXPECT_EQ(box.List(), (std::vector<std::string>{"arch.zel", "new"}));
+  }
+}
+
+}  // namespace
+}  // namespace zelt::e2e

@@ -22,6 +22,7 @@ const std::string kBriefUsage =
     "  d - skasowanie paczki / plików z paczki\n"
     "  e - rozpakowanie plików pomijając ścieżki zapisane w paczce\n"
     "  l - wypisanie zawartości archiwum\n"
+    "  t - sprawdzenie paczki bez rozpakowywania plików\n"
     "  x - rozpakowanie plików z pełną ścieżką zapisaną w paczce\n";
 
 const std::string kOptions =
@@ -74,6 +75,13 @@ TEST(Driver, UsageOptionErrorsAndBadCommands) {
       {{"l", "-b64"}, "Zły parametr: -b64\n", 1},
       {{"q", "-b32", "-b1", "-b", "-ml8", "-ml9", "-c0", "-mr", "-a", "-n", "-l", "-s", "-zx"},
        "Zła komenda: Q\n", 1},
+      {{"--help"}, kBriefUsage + kOptions, 0},
+      {{"-h"}, kBriefUsage + kOptions, 0},
+      {{"a", "arch", "-k", "--help"}, kBriefUsage + kOptions, 0},  // wherever it stands
+      {{"--version"}, "", 0},
+      {{"-h", "--version"}, kBriefUsage + kOptions, 0},  // the first of them counts
+      {{"l", "-H"}, "Zły parametr: -H\n", 1},
+      {{"l", "--helpme"}, "Zły parametr: --\n", 1},
       {{"l", "\xff"}, "Niedozwolona nazwa: \xff\n", 1},
       {{"l", "日本"}, "Niedozwolona nazwa: 日本\n", 1},
   };

@@ -171,7 +171,7 @@ TEST(Extract, ArchivesBuiltByteByByte) {
       {"climbing name", Entry("..\\evil", "Archive", FileFields(1, 0x20, kJune1999) + nul + "e"), "../evil <- Niedozwolona ścieżka!\n", "", "", 1},
       {"rooted name", Entry("\\\\root", "Archive", FileFields(1, 0x20, kJune1999) + nul + "e"), "//root <- Niedozwolona ścieżka!\n", "", "", 1},
       {"drive name", Entry("C:\\..\\x", "Archive", FileFields(1, 0x20, kJune1999) + nul + "e"), "C:/../x <- Niedozwolona ścieżka!\n", "", "", 1},
-      {"control character", Entry(std::string("a\0b", 3), "Archive", FileFields(1, 0x20, kJune1999) + nul + "e"), std::string("a\0b <- Niedozwolona ścieżka!\n", 31), "", "", 1},
+      {"control character", Entry(std::string("a\0b", 3), "Archive", FileFields(1, 0x20, kJune1999) + nul + "e"), "a?b <- Niedozwolona ścieżka!\n", "", "", 1},
       {"slash name", Entry("a/b", "Archive", FileFields(1, 0x20, kJune1999) + nul + "e"), "a/b <- Niedozwolona ścieżka!\n", "", "", 1},
       {"zero block", Entry("Z.TXT", "Archive", FileFields(3, 0x20, kJune1999) + comp + nul + nul + U16(0)), "Z.TXT <- Uszkodzone dane!\n", "", "", 1},
       {"block too long", Entry("B.TXT", "Archive", FileFields(3, 0x20, kJune1999) + comp + nul + nul + U16(4) + "abcd"), "B.TXT <- Uszkodzone dane!\n", "", "", 1},

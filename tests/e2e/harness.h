@@ -1,6 +1,7 @@
 // Runs the built programs in a fresh temporary directory, as a script would: TZ=UTC, no
 // terminal, standard input closed; captures standard output, standard error and the exit code.
 #pragma once
+#include <signal.h>
 #include <sys/types.h>
 
 #include <ctime>
@@ -45,9 +46,15 @@ class Sandbox {
   // The same as an unprivileged user when the tests run as root, so that permissions hold.
   RunResult RunAsUnprivileged(const std::vector<std::string>& args,
                               const std::string& cwd = ".") const;
-  // The same, sending SIGINT once `trigger` (polled every few milliseconds) returns true.
+  // The same with the size of every file it writes limited to `bytes` (a write past the limit
+  // fails as on a full disk).
+  RunResult RunWithFileSizeLimit(const std::vector<std::string>& args, long long bytes,
+                                 const std::string& cwd = ".") const;
+  // The same, sending SIGINT (or `signal`) once `trigger` (polled every few milliseconds)
+  // returns true.
   RunResult RunInterrupted(const std::vector<std::string>& args,
-                           const std::function<bool()>& trigger, const std::string& cwd = ".") const;
+                           const std::function<bool()>& trigger, const std::string& cwd = ".",
+                           int signal = SIGINT) const;
 
  private:
   std::string dir_;

@@ -1,5 +1,6 @@
 // Damaged entries: reported, never restored in part, and the walk goes on while the positions
-// of the following entries can be trusted.
+// of the following entries can be trusted; where they cannot, the rest of the archive is
+// reported as damaged.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/harness.h"
@@ -14,7 +15,8 @@ TEST(SfxDamage, DamagedEntryIsReportedAndLeavesNoFile) {
   struct Case {
     const char* what;
     std::string record;  // an entry named BAD
-    bool walkGoesOn;     // the entry after it is still found
+    bool walkGoesOn;     // the entry after it is still found; else the walk itself is damaged
+    bool named = true;   // the damaged entry gets a line of its own
   };
   const std::vector<Case> cases = {
       {"block of no bytes", BlockFile("BAD", 3, Block("", 0, "") + Block("", 3, "abc")), true},
@@ -43,11 +45,12 @@ TEST(SfxDamage, DamagedEntryIsReportedAndLeavesNoFile) {
       {"RLE run longer than the block", BlockFile("BAD", 5, Block(Rle(), 5, "\x84q")), true},
       {"size of 2^31 and more",
        Record("BAD", "Archive", Field("Size", U32(0x80000000)) + '\0' + "abc"), true},
+      // The body ends inside the field list; the record after it lands in BAD's own bytes.
       {"field list past the body", WithBodyLength(stored3, 12), false},
-      {"body running into the trailer", WithBodyLength(stored3, 0x100000), false},
+      {"body running into the trailer", WithBodyLength(stored3, 0x100000), false, false},
       {"comment running into the trailer",
        WithBodyLength(Record("BAD", "Comment", Field("Size", U16(3)) + '\0' + "abc"), 0x100000),
-       false},
+       false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -55,8 +58,8 @@ TEST(SfxDamage, DamagedEntryIsReportedAndLeavesNoFile) {
     WriteSelfExtractor(box, "arch.exe", "", {c.record, StoredFile("GOOD.TXT", "good")});
     const RunResult r = box.Run({"x"}, ".", box.Path("arch.exe"));
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, Banner("arch") + "\nBAD <- Uszkodzone dane!\n" +
-                         (c.walkGoesOn ? "GOOD.TXT\n" : ""));
+    EXPECT_EQ(r.out, Banner("arch") + "\n" + (c.named ? "BAD <- Uszkodzone dane!\n" : "") +
+                         (c.walkGoesOn ? "GOOD.TXT\n" : "Reszta paczki jest uszkodzona\n"));
     EXPECT_FALSE(box.Exists("BAD"));
     EXPECT_EQ(box.Exists("GOOD.TXT"), c.walkGoesOn);
     EXPECT_TRUE(LeftoverTemporaries(box, ".").empty());

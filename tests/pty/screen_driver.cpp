@@ -10,9 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "console/console_start.h"
+#include "console/cursor.h"
 #include "console/keyboard.h"
 #include "console/output.h"
 #include "console/progress.h"
+#include "console/status_area.h"
 #include "fs/codepage.h"
 #include "fs/platform.h"
 
@@ -141,6 +144,7 @@ void Keys() {
 int main(int argc, char** argv) {
   using namespace zelt;
   InitPlatform();
+  StartConsole();
   if (!BuildCommandTail(argc, argv) || argc < 2) return 2;
   previousHandler = SetExitHandler(Cleanup);
   HideCursor();

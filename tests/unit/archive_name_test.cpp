@@ -4,11 +4,12 @@
 
 #include <string>
 
+#include "console/console_start.h"
 #include "fs/codepage.h"
 #include "fs/host_path.h"
 #include "fs/platform.h"
 #include "names_temp_tree.h"
-#include "packer/command_settings.h"
+#include "select/command_settings.h"
 
 namespace zelt {
 namespace {
@@ -91,6 +92,7 @@ TEST_F(ArchiveName, TheProgramsOwnFileWhenAllowedOrAskedFor) {
 // The message goes to standard output; the child sends it to the stream the death test reads.
 void ResolveWithOutputOnStderr(const char* selection) {
   dup2(STDERR_FILENO, STDOUT_FILENO);
+  StartConsole();
   settings.selection = selection;
   ResolveArchiveName(false);
 }

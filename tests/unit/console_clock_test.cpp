@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "console/clock.h"
 #include "console/keyboard.h"
 
 namespace zelt {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/host_video_adapter.h"
 #include "tests/unit/emulated_vga.h"
 
 namespace zelt {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,7 +78,8 @@ std::vector<std::string> Found(const std::string& mask, std::uint16_t attributeS
   LongFindData item;
   for (FindFirstLong(mask, attributeSet, classic, handle, item); searchStatus == 0;
        FindNextLong(handle, item))
-    names.push_back(item.nameAllowed ? item.longName : "!" + item.hostName);
+    names.push_back((item.broken ? "~" : "") +
+                    (item.nameAllowed ? item.longName : "!" + item.hostName));
   FindCloseLong(handle);
   return names;
 }
@@ -94,13 +97,20 @@ TEST(DirectorySearch, FilesOnlyInByteOrderWithLinksToFiles) {
   TempTree::Link("dir.txt", "dirlink.txt");
   TempTree::Link("missing", "dangling.txt");
   ASSERT_EQ(mkfifo("fifo.txt", 0600), 0);
-  EXPECT_EQ(Found("*.*", 0x06), (Names{".hidden", "B.txt", "a.txt", "b.txt", "link.txt"}));
-  EXPECT_EQ(Found(".\\*.txt", 0x06), (Names{"B.txt", "a.txt", "b.txt", "link.txt"}));
+  // A link that points nowhere is reported, marked broken, so that the walker can say so.
+  EXPECT_EQ(Found("*.*", 0x06),
+            (Names{".hidden", "B.txt", "a.txt", "b.txt", "~dangling.txt", "link.txt"}));
+  EXPECT_EQ(Found(".\\*.txt", 0x06), (Names{"B.txt", "a.txt", "b.txt", "~dangling.txt", "link.txt"}));
   EXPECT_EQ(Found("b.txt", 0x06), (Names{"b.txt"}));
   EXPECT_EQ(Found("nothing.*", 0x06), Names{});
   EXPECT_EQ(searchStatus, kNoMoreItems);
   EXPECT_EQ(Found("missing\\*.*", 0x06), Names{});
-  EXPECT_NE(searchStatus, 0);
+  EXPECT_EQ(searchStatus, kPathNotFound);
+  EXPECT_EQ(Found("b.txt\\*.*", 0x06), Names{});
+  EXPECT_EQ(searchStatus, kPathNotFound);
+  // The directory search has no use for it.
+  const Names withDirectories = Found("*.*", 0x16);
+  EXPECT_EQ(std::count(withDirectories.begin(), withDirectories.end(), "~dangling.txt"), 0);
 }
 
 TEST(DirectorySearch, DirectoriesAreReportedButNeverLinksToThem) {

@@ -12,7 +12,7 @@
 #include "console/output.h"
 #include "console/progress.h"
 #include "fs/platform.h"
-#include "packer/command_settings.h"
+#include "select/command_settings.h"
 #include "select/file_queue.h"
 
 namespace zelt::test_support {

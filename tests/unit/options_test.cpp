@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "archive/layout.h"
+#include "fs/command_tail.h"
 #include "fs/platform.h"
-#include "packer/command_settings.h"
 #include "packer/driver.h"
+#include "select/command_settings.h"
 
 namespace zelt {
 namespace {
@@ -73,6 +74,12 @@ TEST(Options, FlagsAndNames) {
   EXPECT_EQ(settings.commentFile, "");  // a bare -z names no file
   EXPECT_EQ(settings.selection, "arch ");
 
+  // A blank inside an argument stays in the word: the names keep it, the list carries it.
+  Read({"a", "-zmy comment.txt", "my arch", "-xold\tnotes"});
+  EXPECT_EQ(settings.commentFile, "my comment.txt");
+  EXPECT_EQ(settings.selection, "my\x1f" "arch old\x1enotes\x18 ");
+  EXPECT_EQ(WordText(settings.selection), "my arch old\tnotes\x18 ");
+
   Read({"a", "arch"});
   EXPECT_EQ(settings.commentFile, kNoCommentFile);
   EXPECT_FALSE(settings.processAll);
@@ -92,6 +99,8 @@ TEST(Options, StubFileNames) {
   EXPECT_EQ(settings.stubFile, ".\\x.sfx");
   Read({"a", "-sc:/y.exe", "arch"});
   EXPECT_EQ(settings.stubFile, "c:\\y.exe");
+  Read({"a", "-s./my stub", "arch"});
+  EXPECT_EQ(settings.stubFile, ".\\my stub.sfx");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fs/codepage.h"
-#include "packer/command_settings.h"
+#include "select/command_settings.h"
 #include "select/entry_select.h"
 #include "select/selection_list.h"
 

@@ -11,8 +11,9 @@
 #include "fs/codepage.h"
 #include "fs/host_path.h"
 #include "names_temp_tree.h"
-#include "packer/command_settings.h"
+#include "select/command_settings.h"
 #include "select/file_queue.h"
+#include "select/selection_list.h"
 
 namespace zelt {
 namespace {
@@ -129,6 +130,26 @@ TEST_F(Walker, LinksToFilesArePackedAndLinksToDirectoriesNeverFollowed) {
   EXPECT_EQ(progress.totalBytes, 12);
 }
 
+TEST_F(Walker, ALinkThatPointsNowhereIsReportedOnceAndLeftOut) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links are a POSIX fixture";
+#endif
+  TempTree::File("d/real", 4);
+  TempTree::Link("gone", "d/dangling");
+  TempTree::Link("loop", "d/loop");
+  TempTree::Dir("only");
+  TempTree::Link("nothing", "only/dangling");
+  EXPECT_EQ(Walk({"d", "", "d\\dangling"}),
+            "d/dangling <- Błąd otwarcia pliku!\n"
+            "d/loop <- Błąd otwarcia pliku!\n"
+            "only/dangling <- Błąd otwarcia pliku!\n");
+  EXPECT_EQ(settings.fileErrors, 3);
+  EXPECT_EQ(progress.totalBytes, 4);
+  // The directory that holds only a broken link is still recorded; an exclusion says nothing.
+  EXPECT_EQ(Queued(), (Names{"d\\real", "only\\"}));
+  EXPECT_EQ(Walk({std::string("only\\dangling") + kExclusionMark}), "");
+}
+
 TEST_F(Walker, NamesThatCannotBeStoredAreReportedOnceAndLeftOut) {
 #ifdef _WIN32
   GTEST_SKIP() << "a line break and bytes that are not UTF-8 cannot be Windows names";
@@ -142,7 +163,7 @@ TEST_F(Walker, NamesThatCannotBeStoredAreReportedOnceAndLeftOut) {
   EXPECT_EQ(shown,
             "sub/line?break <- Niedozwolona nazwa pliku!\n"
             "sub/日本.txt <- Niedozwolona nazwa pliku!\n"
-            "only/\xff\xfe <- Niedozwolona nazwa pliku!\n"
+            "only/?? <- Niedozwolona nazwa pliku!\n"  // bytes that are no UTF-8
             "日本/ <- Niedozwolona nazwa pliku!\n");
   EXPECT_EQ(settings.fileErrors, 4);
   EXPECT_EQ(progress.totalBytes, 3);
@@ -180,6 +201,18 @@ TEST_F(Walker, ClassicSearchFindsOnlyShortNames) {
   Walk({""});
   EXPECT_EQ(Queued(), (Names{"readme.txt", "docs\\NOTES.TXT"}));
   EXPECT_EQ(settings.fileErrors, 0);
+}
+
+// A walk lists each directory once, for its files and its subdirectories; the next walk lists
+// it anew.
+TEST_F(Walker, EachWalkReadsTheTreeAsItStandsThen) {
+  TempTree::File("d/a");
+  Walk({"d"});
+  EXPECT_EQ(Queued(), (Names{"d\\a"}));
+  TempTree::File("d/b");
+  TempTree::Dir("d/new");
+  Walk({"d"});
+  EXPECT_EQ(Queued(), (Names{"d\\a", "d\\b", "d\\new\\"}));
 }
 
 TEST_F(Walker, TheArchiveAndItsTemporaryCopyAreNeverQueued) {

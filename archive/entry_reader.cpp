@@ -1,0 +1,252 @@
+#include "archive/entry_reader.h"
+
+#include <algorithm>
+
+#include "archive/entry_writer.h"
+#include "archive/layout.h"
+#include "codecs/limits.h"
+#include "codecs/method.h"
+
+namespace zelt {
+namespace {
+
+// Reads from the source up to a limit; a read that would cross it, or that the source cannot
+// deliver, fails and leaves `ok` false for good.
+struct BoundedRead {
+  ByteSource& source;
+  std::int64_t end;
+  bool ok = true;
+
+  bool Bytes(void* destination, std::size_t n) {
+    if (!ok || source.Position() + static_cast<std::int64_t>(n) > end ||
+        source.Read(destination, n) != n)
+      ok = false;
+    return ok;
+  }
+  std::uint8_t U8() {
+    std::uint8_t b = 0;
+    Bytes(&b, 1);
+    return b;
+  }
+  std::uint16_t U16() {
+    std::uint8_t b[2] = {0, 0};
+    Bytes(b, 2);
+    return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+  }
+  std::uint32_t U32() {
+    std::uint8_t b[4] = {0, 0, 0, 0};
+    Bytes(b, 4);
+    return std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16) |
+           (std::uint32_t{b[3]} << 24);
+  }
+  bool CountedString(std::string& text) {
+    const std::uint8_t length = U8();
+    if (!ok) return false;
+    text.resize(length);
+    return Bytes(text.data(), length);
+  }
+  bool Skip(std::int64_t n) {
+    if (!ok || source.Position() + n > end) return ok = false;
+    source.Seek(source.Position() + n);
+    return true;
+  }
+};
+
+// The next field's tag and value length; false at the empty tag or when the list breaks off
+// (then `in.ok` is false).
+bool NextField(BoundedRead& in, std::string& tag, std::uint8_t& length) {
+  if (!in.CountedString(tag) || tag.empty()) return false;
+  length = in.U8();
+  return in.ok;
+}
+
+}  // namespace
+
+bool BeginEntries(EntryReader& reader, ByteSource& source, std::string& label) {
+  reader.source = &source;
+  reader.trailerPosition = source.Size() - static_cast<std::int64_t>(kTrailerSize);
+  reader.walkDamaged = false;
+  BoundedRead in{source, reader.trailerPosition};
+  label.clear();
+  if (!in.CountedString(label)) {
+    label.clear();
+    reader.walkDamaged = true;
+    return false;
+  }
+  reader.next = source.Position();
+  return true;
+}
+
+bool NextEntry(EntryReader& reader, Entry& entry) {
+  if (reader.walkDamaged || reader.next > reader.trailerPosition) return false;
+  ByteSource& source = *reader.source;
+  source.Seek(reader.next);
+  // The trailer's own first byte is the end mark, so the header may reach into it by one byte.
+  BoundedRead in{source, reader.trailerPosition + 1};
+  entry.start = reader.next;
+  const std::uint8_t nameLength = in.U8();
+  if (!in.ok) {
+    reader.walkDamaged = true;
+    return false;
+  }
+  if (nameLength == 0) {
+    reader.next = reader.trailerPosition + 1;  // the walk is over
+    return false;
+  }
+  in.end = reader.trailerPosition;
+  entry.name.resize(nameLength);
+  in.Bytes(entry.name.data(), nameLength);
+  const auto length = static_cast<std::int32_t>(in.U32());
+  entry.bodyOffset = source.Position();
+  if (!in.ok || length < 0 || entry.bodyOffset + length > reader.trailerPosition) {
+    reader.walkDamaged = true;
+    return false;
+  }
+  entry.bodyLength = static_cast<std::uint32_t>(length);
+  entry.bodyEnd = entry.bodyOffset + length;
+  reader.next = entry.bodyEnd;
+
+  BoundedRead body{source, entry.bodyEnd};
+  std::uint8_t reserved = body.U8();
+  body.Skip(reserved);
+  entry.typeDamaged = !body.CountedString(entry.type);
+  if (entry.typeDamaged) entry.type.clear();
+  entry.fieldsOffset = source.Position();
+  return true;
+}
+
+bool EntryWalkIsWhole(ByteSource& source) {
+  const std::int64_t resume = source.Position();
+  EntryReader reader;
+  std::string label;
+  Entry entry;
+  if (BeginEntries(reader, source, label))
+    while (NextEntry(reader, entry)) {
+    }
+  source.Seek(resume);
+  return !reader.walkDamaged;
+}
+
+FileEntryFields ReadFileEntryFields(EntryReader& reader, const Entry& entry) {
+  FileEntryFields fields;
+  ByteSource& source = *reader.source;
+  source.Seek(entry.fieldsOffset);
+  BoundedRead in{source, entry.bodyEnd};
+  if (entry.typeDamaged) in.ok = false;
+  std::string tag;
+  std::uint8_t length = 0;
+  while (NextField(in, tag, length)) {
+    if (tag == kTagSize && length == 4) {
+      fields.size = in.U32();
+    } else if (tag == kTagAttr && length == 1) {
+      fields.attributes = in.U8();
+    } else if (tag == kTagTime && length == 4) {
+      fields.dateTime = in.U32();
+      fields.hasDateTime = true;
+    } else if (tag == kTagBlock && length == 2) {
+      fields.blockSize = in.U16();
+    } else if (tag == kTagComp) {
+      if (length > kMaxDescriptor) in.ok = false;
+      fields.comp.resize(length);
+      in.Bytes(fields.comp.data(), length);
+    } else {
+      in.Skip(length);
+    }
+  }
+  if (!in.ok) {
+    fields.damaged = true;
+    if (!fields.hasDateTime) fields.dateTime = 0;
+  }
+  fields.payloadOffset = source.Position();
+  return fields;
+}
+
+PayloadResult ReadFilePayload(EntryReader& reader, const Entry& entry,
+                              const FileEntryFields& fields, ByteSink& output,
+                              std::uint8_t* plain, std::uint8_t* packed,
+                              PayloadProgress progress) {
+  ByteSource& source = *reader.source;
+  source.Seek(fields.payloadOffset);
+  BoundedRead in{source, entry.bodyEnd};
+  if (fields.comp.empty()) {
+    if (fields.payloadOffset + std::int64_t{fields.size} > entry.bodyEnd)
+      return PayloadResult::kDamaged;
+    std::int64_t left = fields.size;
+    while (left > 0) {
+      const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(left, kMaxCodecBlock));
+      if (!in.Bytes(plain, chunk)) return PayloadResult::kDamaged;
+      if (!output.Write(plain, chunk)) return PayloadResult::kOutputFailed;
+      if (progress != nullptr) progress(static_cast<std::int64_t>(chunk), source.Position());
+      left -= static_cast<std::int64_t>(chunk);
+    }
+    return PayloadResult::kComplete;
+  }
+  if (fields.comp != kCompBlocks) return PayloadResult::kComplete;  // no data defined
+
+  std::string lastFull, descriptor;
+  std::uint32_t remaining = fields.size;
+  while (remaining != 0) {
+    const std::uint8_t length = in.U8();
+    if (!in.ok || length > kMaxDescriptor) return PayloadResult::kDamaged;
+    descriptor.resize(length);
+    in.Bytes(descriptor.data(), length);
+    if (descriptor == RepeatDescriptor()) {
+      if (lastFull.empty()) return PayloadResult::kDamaged;  // the short form never comes first
+      descriptor = lastFull;
+    } else if (!descriptor.empty()) {
+      lastFull = descriptor;
+    }
+    const std::uint16_t n = in.U16();
+    if (!in.ok || n == 0 || n > remaining || n > kMaxCodecBlock) return PayloadResult::kDamaged;
+    if (descriptor.empty()) {
+      if (!in.Bytes(plain, n)) return PayloadResult::kDamaged;
+    } else {
+      const std::uint16_t p = in.U16();
+      if (!in.ok || p > kMaxCodecBlock || !in.Bytes(packed, p)) return PayloadResult::kDamaged;
+      if (DecodeBlock(descriptor, packed, p, plain, n) != DecodeResult::kOk)
+        return PayloadResult::kDamaged;
+    }
+    if (!output.Write(plain, n)) return PayloadResult::kOutputFailed;
+    if (progress != nullptr) progress(n, source.Position());
+    remaining -= n;
+  }
+  return PayloadResult::kComplete;
+}
+
+CommentResult ReadComment(EntryReader& reader, const Entry& entry, std::string& text) {
+  ByteSource& source = *reader.source;
+  source.Seek(entry.fieldsOffset);
+  BoundedRead in{source, entry.bodyEnd};
+  if (entry.typeDamaged) return CommentResult::kDamaged;
+  std::uint16_t length = 0;
+  std::string tag;
+  std::uint8_t valueLength = 0;
+  while (NextField(in, tag, valueLength)) {
+    if (tag == kTagSize && valueLength == 2) {
+      length = in.U16();
+    } else if (tag == kTagComp && valueLength != 0) {
+      return CommentResult::kNoText;  // no compressed comment is defined
+    } else {
+      in.Skip(valueLength);
+    }
+  }
+  if (!in.ok) return CommentResult::kDamaged;
+  if (length == 0) return CommentResult::kNoText;
+  text.resize(length);
+  return in.Bytes(text.data(), length) ? CommentResult::kText : CommentResult::kDamaged;
+}
+
+bool CopyEntry(EntryReader& reader, const Entry& entry, ByteSink& sink, std::uint8_t* buffer) {
+  if (!WriteEntryHeader(sink, entry.name, entry.bodyLength)) return false;
+  ByteSource& source = *reader.source;
+  source.Seek(entry.bodyOffset);
+  std::int64_t left = entry.bodyLength;
+  while (left > 0) {
+    const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(left, kMaxCodecBlock));
+    if (source.Read(buffer, chunk) != chunk || !sink.Write(buffer, chunk)) return false;
+    left -= static_cast<std::int64_t>(chunk);
+  }
+  return true;
+}
+
+}  // namespace zelt

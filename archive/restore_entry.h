@@ -1,0 +1,44 @@
+// Restoring one "Archive" entry to disk: the one routine of the extract commands and the stub.
+// Where the two programs differ, the difference is a field of RestoreOptions.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "archive/entry_reader.h"
+
+namespace zelt {
+
+struct RestoreOptions {
+  std::string destination;  // put in front of every output name (empty, "A:", or ending in '\')
+  bool keepPaths = true;    // the stored path below the destination, or only the name ('E')
+  bool processAll = false;  // /a: existing directories are shown, files replaced whatever their date
+  // The packer leaves a file on disk that is not older than the entry, and a directory that
+  // exists; the stub replaces every file and makes and shows every directory.
+  bool keepCurrentFiles = true;
+  bool showExistingDirectories = false;
+  // The stub never replaces a read-only file: its line ends with " <- Błąd utworzenia pliku!".
+  bool keepReadOnlyFiles = false;
+  std::uint8_t* plain = nullptr;   // the work buffers of ReadFilePayload
+  std::uint8_t* packed = nullptr;
+  PayloadProgress progress = nullptr;  // also told of the bytes of an entry left out
+  // When given, the payload is decoded into this sink in place of a file, and nothing on disk is
+  // looked at or changed: an archive is tested. The lines are those of a restore into an empty
+  // destination.
+  ByteSink* testSink = nullptr;
+};
+
+enum class RestoreResult { kDone, kFailed };
+
+// Prints the entry's line, if it has one: the stored name, ended by nothing or by the reason it
+// could not be restored ("Niedozwolona ścieżka", "Uszkodzone dane", "Błąd utworzenia pliku").
+// A failed entry leaves no partial file and keeps an existing file as it was; each failure is
+// answered here and leaves nothing pending for the next entry.
+RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const RestoreOptions& options);
+
+// The stored name and the message that ends its line.
+void ReportEntry(const std::string& storedName, const char* message);
+// The line after the last entry that could be read when the walk is damaged:
+// "Reszta paczki jest uszkodzona".
+void ReportWalkDamage();
+
+}  // namespace zelt

@@ -1,0 +1,40 @@
+#include "console/console_start.h"
+
+#include <new>
+
+#include "console/output.h"
+#include "fs/codepage.h"
+#include "fs/platform.h"
+
+namespace zelt {
+namespace {
+
+ExitHandler belowConsole = nullptr;
+
+void SendAtExit() {
+  SetExitHandler(belowConsole);
+  FlushOutput();
+}
+
+void OutOfMemory() {
+  std::set_new_handler(nullptr);
+  WriteLine(Msg("Za mało pamięci"));
+  ExitProgram(kExitOutOfMemory);
+}
+
+}  // namespace
+
+void StartConsole() {
+  belowConsole = SetExitHandler(SendAtExit);
+  std::set_new_handler(OutOfMemory);
+}
+
+void RefuseArgument(const char* typed) {
+  // The argument is shown as typed, whatever its bytes.
+  WriteRaw(Cp852ToUtf8(Msg("Niedozwolona nazwa: ")));
+  WriteRaw(typed);
+  WriteRaw("\n");
+  ExitProgram(kExitError);
+}
+
+}  // namespace zelt

@@ -1,0 +1,40 @@
+// The scanner over the command tail: the arguments joined by blanks and ended by a carriage
+// return (fs/platform.h). It never moves past that carriage return.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zelt {
+
+// A blank inside one argument travels through the tail as a character that no stored name can
+// hold (a control character), so that the scanner, which splits the tail at blanks, keeps the
+// argument one word. `WordText` turns it back where a word becomes a name or a mask.
+constexpr char kSpaceInWord = '\x1f';
+constexpr char kTabInWord = '\x1e';
+
+inline std::string WordText(std::string word) {
+  for (char& c : word) {
+    if (c == kSpaceInWord) c = ' ';
+    if (c == kTabInWord) c = '\t';
+  }
+  return word;
+}
+
+extern std::size_t scanPosition;
+
+char CurrentChar();   // the character at scanPosition (the carriage return at the end)
+void Advance();       // one character on, never past the carriage return
+void StepBack();
+bool IsBlank(char c);
+// Command and option letters fold a to z only.
+char UpperChar(char c);
+bool AtEndOfTail();
+
+void SkipBlanks();
+// The characters up to the next blank or the end (possibly none); then the blanks after it.
+std::string NextWord();
+// A decimal number (modulo 65536) when a digit stands at scanPosition, else the default.
+std::uint16_t ReadNumber(std::uint16_t defaultValue);
+
+}  // namespace zelt

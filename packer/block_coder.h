@@ -1,0 +1,89 @@
+// Blocks coded on a pool of threads and handed back in the order they were given.
+//
+// One owner thread fills jobs, submits them and takes them back oldest first; the workers only
+// run the codec on a job's buffers. The jobs are a fixed ring allocated once, so the memory in
+// flight is bounded by the ring whatever the amount of data: the owner that finds the ring full
+// takes the oldest job back before it gives a new one. Nothing else is shared: a job's buffers
+// belong to the owner from the moment the job is taken back until it is submitted again.
+//
+// With one thread there are no workers: a job is coded inside SubmitJob, and the ring holds one
+// job, which is the plain sequential path.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "codecs/method.h"
+
+namespace zelt {
+
+enum class CodingKind {
+  kPass,    // no coding: the job only carries bytes through the ring in order
+  kEncode,  // plain[0..n) -> packed[0..packedLength)
+  kDecode,  // packed[0..packedLength) -> plain[0..n), result in `decoded`
+};
+
+struct CodingJob {
+  CodingKind kind = CodingKind::kPass;
+  std::string descriptor;  // the full method descriptor (never the one-byte repeat form)
+  std::uint16_t n = 0;     // unpacked length
+  std::uint16_t packedLength = 0;
+  DecodeResult decoded = DecodeResult::kOk;
+  // Each holds a whole block plus the encoders' slack.
+  std::unique_ptr<std::uint8_t[]> plain;
+  std::unique_ptr<std::uint8_t[]> packed;
+};
+
+// Runs the codec a job asks for, on the calling thread.
+void RunCodingJob(CodingJob& job);
+
+struct BlockCoder {
+  enum class JobState : std::uint8_t { kFree, kQueued, kRunning, kDone };
+
+  std::vector<CodingJob> jobs;                         // the ring
+  std::unique_ptr<std::atomic<JobState>[]> states;     // one per job of the ring
+  std::size_t oldest = 0;            // owner only: ring index of the oldest job in flight
+  std::size_t inFlight = 0;          // owner only: jobs submitted and not yet released
+  std::atomic<std::uint64_t> submitted{0};  // jobs ever submitted; changed under `mutex`
+  std::uint64_t taken = 0;           // guarded: jobs ever looked at by a worker
+  unsigned sleepers = 0;             // guarded: workers waiting on `queued`
+  std::atomic<unsigned> spinners{0}; // workers looking for work before they sleep
+  bool ownerWaiting = false;         // guarded: the owner waits on `finished`
+  bool stopping = false;             // guarded
+  std::mutex mutex;
+  std::condition_variable queued;    // a job waits for a worker, or the pool stops
+  std::condition_variable finished;  // the owner's job is done
+  std::vector<std::thread> workers;
+
+  BlockCoder() = default;
+  BlockCoder(const BlockCoder&) = delete;
+  BlockCoder& operator=(const BlockCoder&) = delete;
+  ~BlockCoder();  // stops and joins the workers
+};
+
+// Jobs in the ring for each worker: enough that every worker finds work while the owner writes.
+inline constexpr std::size_t kJobsPerThread = 4;
+
+// Starts `threads` workers (none when threads is 1) and a ring of kJobsPerThread jobs for each.
+void StartBlockCoder(BlockCoder& coder, unsigned threads);
+void StopBlockCoder(BlockCoder& coder);
+
+inline bool CoderFull(const BlockCoder& coder) { return coder.inFlight == coder.jobs.size(); }
+inline bool CoderEmpty(const BlockCoder& coder) { return coder.inFlight == 0; }
+
+// The job to fill next; the ring must not be full.
+CodingJob& FreeJob(BlockCoder& coder);
+// Hands the filled job to the workers (or codes it now, without workers).
+void SubmitJob(BlockCoder& coder);
+// The oldest job in flight, once it is coded; the ring must not be empty.
+CodingJob& OldestJob(BlockCoder& coder);
+// Gives the oldest job's place back to the ring.
+void ReleaseOldestJob(BlockCoder& coder);
+
+}  // namespace zelt

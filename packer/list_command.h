@@ -1,0 +1,8 @@
+// Command l (and v): the table of an archive's entries.
+#pragma once
+
+namespace zelt {
+
+void ListCommand();
+
+}  // namespace zelt

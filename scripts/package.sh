@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the Debian package from build/ and checks its file list and dependencies. On CI (CI=true,
+# as root), or with ZELT_PACKAGE_INSTALL=1, it then installs the package, uses the installed
+# programs from other directories, and removes it again unless it was installed before.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rm -f build/zelt_*.deb
+(cd build && cpack -G DEB >cpack.log 2>&1) || { cat build/cpack.log >&2; exit 1; }
+deb=$(echo build/zelt_*.deb)
+
+diff <(dpkg-deb -c "$deb" | awk '$1 ~ /^-/ {print $6}' | sed 's|^\./usr/||' | sort) \
+  <(sort tests/install/installed_files.txt) ||
+  { echo "FAIL: the package's files differ from tests/install/installed_files.txt" >&2; exit 1; }
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libstdc++6; do
+  [[ $depends == *"$library "* ]] || { echo "FAIL: Depends lacks $library: $depends" >&2; exit 1; }
+done
+echo "package $deb: files and dependencies as expected ($depends)"
+
+if [[ ${CI:-} == true || ${ZELT_PACKAGE_INSTALL:-} == 1 ]]; then
+  [ "$(id -u)" -eq 0 ] || { echo "FAIL: installing the package needs root" >&2; exit 1; }
+  installed_before=false
+  dpkg -s zelt >/dev/null 2>&1 && installed_before=true
+  dpkg -i "$deb" >/dev/null
+  status=0
+  tests/install/use_installed.sh /usr || status=$?
+  $installed_before || dpkg -r zelt >/dev/null
+  exit $status
+fi

@@ -1,0 +1,41 @@
+// A failure while restoring one entry is answered on that entry's line and leaves nothing
+// behind for the entries after it.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/harness.h"
+#include "tests/e2e/sfx_archive.h"
+
+namespace zelt::e2e {
+namespace {
+
+using sfx::StoredFile;
+
+// A file stands where the first entry's directory would have to be made.
+TEST(RestoreErrors, ADirectoryThatCannotBeMadeTouchesNoOtherEntry) {
+  const std::vector<std::string> entries = {StoredFile("F\\X.TXT", "under f"),
+                                            StoredFile("G.TXT", "good g"),
+                                            StoredFile("F\\Y.TXT", "under f too"),
+                                            StoredFile("H.TXT", "good h")};
+  const std::string lines =
+      "F/X.TXT <- Błąd utworzenia pliku!\nG.TXT\nF/Y.TXT <- Błąd utworzenia pliku!\nH.TXT\n";
+  Sandbox box;
+  box.WriteFile("arch.zel", Archive(entries));
+  box.WriteFile("out/F", "a file, not a directory");
+  RunResult r = box.Run({"x", "../arch"}, "out");
+  EXPECT_NE(r.out.find("\n\n" + lines + "\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(box.ReadFile("out/G.TXT"), "good g");
+  EXPECT_EQ(box.ReadFile("out/H.TXT"), "good h");
+  EXPECT_EQ(box.ReadFile("out/F"), "a file, not a directory");
+  EXPECT_EQ(box.List("out"), (std::vector<std::string>{"F", "G.TXT", "H.TXT"}));
+
+  sfx::WriteSelfExtractor(box, "self.exe", "", entries);
+  box.WriteFile("stub/F", "a file, not a directory");
+  r = box.Run({"x"}, "stub", box.Path("self.exe"));
+  EXPECT_EQ(r.out, sfx::Banner("self") + "\n" + lines);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(box.List("stub"), (std::vector<std::string>{"F", "G.TXT", "H.TXT"}));
+}
+
+}  // namespace
+}  // namespace zelt::e2e

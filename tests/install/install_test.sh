@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs a build into a scratch prefix below a DESTDIR, checks the installed file list and uses
+# the programs from there.
+# Usage: install_test.sh BUILD_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$1
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+DESTDIR=$stage cmake --install "$build" --prefix /opt/zelt-test >/dev/null
+prefix=$stage/opt/zelt-test
+diff <(cd "$prefix" && find . -type f | sed 's|^\./||' | sort) <(sort "$here/installed_files.txt") ||
+  { echo "FAIL: installed files differ from installed_files.txt" >&2; exit 1; }
+"$here/use_installed.sh" "$prefix"
+
+# A stub beside the packer comes before the installed one.
+work=$stage/beside
+mkdir -p "$work"
+printf 'STUB' >"$prefix/bin/zeltsfx.sfx"
+printf 'x' >"$work/f"
+(cd "$work" && "$prefix/bin/zelt" a -szeltsfx s f >/dev/null)
+[[ $(head -c 4 "$work/s.exe") == STUB ]] ||
+  { echo "FAIL: the stub beside the packer was not taken first" >&2; exit 1; }

@@ -1,0 +1,153 @@
+// The pool that codes blocks on several threads: results in submission order, equal to coding on
+// one thread, and never more jobs in flight than the ring holds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "archive/layout.h"
+#include "codecs/method.h"
+#include "packer/block_coder.h"
+#include "tests/unit/codec_test_data.h"
+
+namespace zelt {
+namespace {
+
+using testdata::Bytes;
+
+struct Block {
+  CodingKind kind;
+  std::string descriptor;
+  Bytes data;
+};
+
+// Blocks of every kind and cost: cheap runs next to slow random data, full and short lengths,
+// pass jobs between coding jobs.
+std::vector<Block> MixedBlocks(std::size_t count) {
+  const std::string methods[] = {LzDescriptor(0), LzDescriptor(7), RleDescriptor(), LzDescriptor(3)};
+  std::vector<Block> blocks;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto seed = static_cast<std::uint32_t>(i);
+    const std::size_t n = i % 5 == 0 ? 32768 : 1 + (i * 7919) % 32768;
+    Bytes data;
+    switch (i % 4) {
+      case 0: data = testdata::Text(n, seed); break;
+      case 1: data = testdata::Random(n, seed); break;
+      case 2: data = testdata::Runs(n, seed); break;
+      default: data = testdata::Binary(n, seed); break;
+    }
+    data.resize(n);
+    blocks.push_back({i % 6 == 5 ? CodingKind::kPass : CodingKind::kEncode, methods[i % 4], data});
+  }
+  return blocks;
+}
+
+void Fill(CodingJob& job, const Block& block) {
+  job.kind = block.kind;
+  job.descriptor = block.descriptor;
+  job.n = static_cast<std::uint16_t>(block.data.size());
+  std::memcpy(job.plain.get(), block.data.data(), block.data.size());
+}
+
+// Packed bytes of each block coded on the calling thread; pass blocks give their plain bytes.
+Bytes Expected(const Block& block) {
+  if (block.kind == CodingKind::kPass) return block.data;
+  Bytes packed(block.data.size() + 64);
+  const std::uint16_t p = EncodeBlock(block.descriptor, block.data.data(), packed.data(),
+                                      static_cast<std::uint16_t>(block.data.size()));
+  packed.resize(p);
+  // An encoder that finds no saving may stop early: only the length then means anything.
+  if (p >= block.data.size()) std::fill(packed.begin(), packed.end(), 0);
+  return packed;
+}
+
+Bytes Result(const CodingJob& job) {
+  if (job.kind == CodingKind::kPass) return Bytes(job.plain.get(), job.plain.get() + job.n);
+  Bytes packed(job.packed.get(), job.packed.get() + job.packedLength);
+  if (job.packedLength >= job.n) std::fill(packed.begin(), packed.end(), 0);
+  return packed;
+}
+
+TEST(BlockCoder, ResultsComeBackInOrderAndEqualOneThreadsCoding) {
+  const std::vector<Block> blocks = MixedBlocks(90);
+  std::vector<Bytes> expected;
+  for (const Block& block : blocks) expected.push_back(Expected(block));
+  for (unsigned threads : {1u, 2u, 3u, 8u}) {
+    SCOPED_TRACE(threads);
+    BlockCoder coder;
+    StartBlockCoder(coder, threads);
+    ASSERT_EQ(coder.jobs.size(), threads == 1 ? 1 : kJobsPerThread * threads);
+    std::size_t next = 0, done = 0;
+    while (done < blocks.size()) {
+      // Keep the ring full, then take the oldest back, as the archive writer does.
+      while (next < blocks.size() && !CoderFull(coder)) {
+        Fill(FreeJob(coder), blocks[next++]);
+        SubmitJob(coder);
+      }
+      EXPECT_LE(coder.inFlight, coder.jobs.size());
+      ASSERT_EQ(Result(OldestJob(coder)), expected[done]) << "block " << done;
+      ReleaseOldestJob(coder);
+      ++done;
+    }
+    EXPECT_TRUE(CoderEmpty(coder));
+  }
+}
+
+TEST(BlockCoder, DecodesInOrderAndReportsDamagePerBlock) {
+  const std::string lz = LzDescriptor(0);
+  std::vector<Bytes> plain, packed;
+  for (std::uint32_t i = 0; i < 40; ++i) {
+    plain.push_back(testdata::Text(4000 + i * 300, i));
+    Bytes p(plain.back().size() + 64);
+    p.resize(EncodeBlock(lz, plain.back().data(), p.data(),
+                         static_cast<std::uint16_t>(plain.back().size())));
+    if (i % 9 == 4) p.resize(p.size() / 2);  // cut short: the decoder must complain
+    packed.push_back(p);
+  }
+  BlockCoder coder;
+  StartBlockCoder(coder, 4);
+  std::size_t next = 0;
+  for (std::size_t done = 0; done < plain.size(); ++done) {
+    while (next < plain.size() && !CoderFull(coder)) {
+      CodingJob& job = FreeJob(coder);
+      job.kind = CodingKind::kDecode;
+      job.descriptor = lz;
+      job.n = static_cast<std::uint16_t>(plain[next].size());
+      job.packedLength = static_cast<std::uint16_t>(packed[next].size());
+      std::memcpy(job.packed.get(), packed[next].data(), packed[next].size());
+      SubmitJob(coder);
+      ++next;
+    }
+    const CodingJob& job = OldestJob(coder);
+    if (done % 9 == 4) {
+      EXPECT_EQ(job.decoded, DecodeResult::kDamaged) << "block " << done;
+    } else {
+      ASSERT_EQ(job.decoded, DecodeResult::kOk) << "block " << done;
+      EXPECT_EQ(Bytes(job.plain.get(), job.plain.get() + job.n), plain[done]) << "block " << done;
+    }
+    ReleaseOldestJob(coder);
+  }
+}
+
+TEST(BlockCoder, StopsWithJobsStillInFlightAndStartsAgain) {
+  BlockCoder coder;
+  StartBlockCoder(coder, 6);
+  const std::vector<Block> blocks = MixedBlocks(10);
+  for (const Block& block : blocks) {
+    if (CoderFull(coder)) break;
+    Fill(FreeJob(coder), block);
+    SubmitJob(coder);
+  }
+  StopBlockCoder(coder);  // a command that ends early: the workers still finish and join
+  EXPECT_TRUE(coder.workers.empty());
+  StartBlockCoder(coder, 2);
+  Fill(FreeJob(coder), blocks[1]);
+  SubmitJob(coder);
+  EXPECT_EQ(Result(OldestJob(coder)), Expected(blocks[1]));
+  ReleaseOldestJob(coder);
+}
+
+}  // namespace
+}  // namespace zelt
