@@ -21,6 +21,10 @@ struct RestoreOptions {
   std::uint8_t* plain = nullptr;   // the work buffers of ReadFilePayload
   std::uint8_t* packed = nullptr;
   PayloadProgress progress = nullptr;  // also told of the bytes of an entry left out
+  // When given, the payload is decoded into this sink in place of a file, and nothing on disk is
+  // looked at or changed: an archive is tested. The lines are those of a restore into an empty
+  // destination.
+  ByteSink* testSink = nullptr;
 };
 
 enum class RestoreResult { kDone, kFailed };

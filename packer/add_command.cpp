@@ -3,6 +3,7 @@
 #include "packer/add_command.h"
 
 #include <string>
+#include <unordered_set>
 
 #include "archive/byte_source.h"
 #include "archive/entry_reader.h"
@@ -52,6 +53,48 @@ void CopyOldEntries() {
   }
 }
 
+// Whether the update would write the old archive again byte for byte: no stub or comment is
+// given, every old entry would be copied (files found again are not newer, nothing is dropped,
+// the entries end right at the trailer) and no file is left to append. The queue keeps its
+// nodes.
+bool UpdateChangesNothing() {
+  if (!settings.stubFile.empty() || settings.commentFile != kNoCommentFile) return false;
+  FileSource source(oldArchive);
+  EntryReader reader;
+  std::string label;
+  SeekFile(oldArchive, labelOffset);
+  if (!BeginEntries(reader, source, label)) return false;
+  std::unordered_set<std::string> found;  // a name met again is not in the queue any more
+  Entry entry;
+  std::int64_t entryStart = reader.next;
+  while (NextEntry(reader, entry)) {
+    entryStart = reader.next;
+    if (entry.type == kTypeComment) continue;
+    if (entry.type != kTypeArchive) return false;
+    const std::string key = QueueKey(entry.name);
+    if (found.contains(key) || !FindInQueue(key)) continue;
+    found.insert(key);
+    if (settings.processAll) return false;
+    const QueueNode& node = *CurrentNode();
+    if (node.name.back() == '\\') continue;
+    const FileEntryFields fields = ReadFileEntryFields(reader, entry);
+    if (!fields.hasDateTime ||
+        static_cast<std::int32_t>(fields.dateTime) < static_cast<std::int32_t>(node.dateTime))
+      return false;
+  }
+  return !reader.walkDamaged && entryStart == reader.trailerPosition &&
+         found.size() == QueueLength();
+}
+
+void WalkSelection() {
+  std::size_t position = 0;
+  std::string token;
+  while (position < settings.selection.size()) {
+    NextToken(settings.selection, position, token);
+    WalkToken(token);
+  }
+}
+
 }  // namespace
 
 void AddCommand() {
@@ -86,15 +129,26 @@ void AddCommand() {
   WriteLine();
   WriteLine();
 
-  SetUpNewArchive(label, start);
   if (settings.selection.empty() &&
       (create || (settings.commentFile == kNoCommentFile && settings.stubFile.empty())))
     settings.selection.assign(1, ' ');
-  std::size_t position = 0;
-  std::string token;
-  while (position < settings.selection.size()) {
-    NextToken(settings.selection, position, token);
-    WalkToken(token);
+  if (create) {
+    SetUpNewArchive(label, start);
+    WalkSelection();
+  } else {
+    // The copy is made only once the walk has shown that the archive changes: an update that
+    // changes nothing leaves the archive as it is, its inode and time included.
+    WalkSelection();
+    if (UpdateChangesNothing()) {
+      const std::int64_t size = FileSize(oldArchive);
+      CloseFile(oldArchive);
+      IoResult();
+      CloseStatusArea();
+      WriteLine();
+      ShowSizesLine(progress.totalBytes, "->", size, false, 0);
+      return;
+    }
+    SetUpNewArchive(label, start);
   }
   if (settings.commentFile != kNoCommentFile && !settings.commentFile.empty()) PackComment();
   if (!create) CopyOldEntries();

@@ -3,12 +3,12 @@
 #include "packer/delete_command.h"
 
 #include <string>
+#include <vector>
 
 #include "archive/byte_sink.h"
 #include "archive/byte_source.h"
 #include "archive/entry_reader.h"
 #include "archive/entry_writer.h"
-#include "codecs/limits.h"
 #include "archive/layout.h"
 #include "archive/record_stream.h"
 #include "console/output.h"
@@ -64,7 +64,10 @@ void ShowRemoved(const Entry& entry) {
 }
 
 // Kept entries move down over the removed ones, each at most once; nothing before the first
-// removed entry is rewritten.
+// removed entry is rewritten. Each run of kept entries behind a removed one moves as one range,
+// headers and bodies together, in chunks of kMoveChunk.
+constexpr std::size_t kMoveChunk = std::size_t{1} << 20;
+
 void CompactInPlace(File& archive, std::int32_t start, std::int64_t labelOffset,
                     std::int64_t entriesStart, std::int64_t entriesSize) {
   // From the first byte moved until the end of the archive stands and the file is cut, the
@@ -76,24 +79,31 @@ void CompactInPlace(File& archive, std::int32_t start, std::int64_t labelOffset,
   std::string label;
   SeekFile(archive, labelOffset);
   BeginEntries(reader, source, label);
-  std::int64_t write = reader.next;
+  std::vector<std::uint8_t> buffer;
+  std::int64_t write = reader.next;        // where the next kept byte goes
+  std::int64_t runStart = 0, runEnd = 0;   // kept entries not yet moved: [runStart, runEnd)
+  const auto moveRun = [&] {
+    if (runEnd == runStart) return;
+    if (buffer.empty()) buffer.resize(kMoveChunk);
+    MoveRange(archive, runStart, write, runEnd - runStart, buffer.data(), buffer.size());
+    if (IoResult() != 0) CannotWriteArchive();
+    write += runEnd - runStart;
+    runStart = runEnd = 0;
+  };
   Entry entry;
   while (NextEntry(reader, entry)) {
     if (Selected(entry.name)) {
       ShowRemoved(entry);
+      moveRun();
     } else if (write == entry.start) {
-      write = entry.bodyEnd;
+      write = entry.bodyEnd;  // still in its place
     } else {
-      SeekFile(archive, write);
-      if (!WriteEntryHeader(sink, entry.name, entry.bodyLength)) CannotWriteArchive();
-      write += entry.bodyOffset - entry.start;
-      MoveRange(archive, entry.bodyOffset, write, entry.bodyLength,
-                settings.plainBuffer.data(), kMaxCodecBlock);
-      if (IoResult() != 0) CannotWriteArchive();
-      write += entry.bodyLength;
+      if (runEnd != entry.start) runStart = entry.start;
+      runEnd = entry.bodyEnd;
     }
     ShowRemaining(entriesSize - (entry.bodyEnd - entriesStart));
   }
+  moveRun();
   SeekFile(archive, write);
   if (!WriteArchiveEnd(sink, start)) CannotWriteArchive();
   TruncateFile(archive);

@@ -3,8 +3,9 @@
 // without any timing luck.
 //
 // ZELT_TEST_CHANGE="name|position|action": when a read of the file whose bound name ends with
-// `name` starts at `position` or in the 64 KiB after it, the action happens once, before that
-// read (a read elsewhere, such as of an archive's trailer, does not count):
+// `name` starts at `position` or in the 2 MiB after it (more than the largest read the programs
+// make, so one read always starts there), the action happens once, before that read (a read
+// elsewhere, such as of an archive's trailer, does not count):
 //   shrink:N  cuts the file to N bytes;
 //   grow:N    appends N bytes;
 //   touch     gives it another modification time, its bytes unchanged;
@@ -26,7 +27,7 @@ std::string target;
 std::int64_t position = 0;
 std::string action;
 bool fired = false;
-constexpr std::int64_t kReach = 64 * 1024;
+constexpr std::int64_t kReach = 2 * 1024 * 1024;
 
 void ChangeFile(zelt::File& file) {
   if (fired || file.position < position || file.position >= position + kReach ||
