@@ -155,6 +155,7 @@ RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
     return RestoreResult::kFailed;
   }
   SetFileTime(output, fields.dateTime);
+  SetOutputAttributes(output, fields.attributes);
   IoResult();
   const bool committed = CommitOutputFile(output, outputName);
   pendingOutput = nullptr;
@@ -163,8 +164,6 @@ RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
     WriteLine(Msg(" <- Błąd utworzenia pliku!"));
     return RestoreResult::kFailed;
   }
-  SetAttributes(outputName, fields.attributes);
-  IoResult();
   WriteLine();
   return RestoreResult::kDone;
 }

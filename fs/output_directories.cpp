@@ -9,11 +9,22 @@
 #include "fs/platform.h"
 
 namespace zelt {
+namespace {
+
+// The directory path (in system form, ending in '\') whose every component the last call found
+// or made as a real directory. The files of one directory come one after another in an
+// archive, and nothing that an extraction writes can turn a directory into a link, so the
+// components are looked at once, not once for every file. (The program never changes its
+// current directory, so a relative path keeps naming the same directory.)
+std::string checked;
+
+}  // namespace
 
 OutputDirectories MakeOutputDirectories(std::string_view destination, std::string_view below) {
   CheckBreak();
   std::string path(destination);
   bool madeLast = false;
+  const bool sameStart = checked.starts_with(path);
   std::size_t start = 0;
   while (start < below.size()) {
     std::size_t end = below.find('\\', start);
@@ -22,8 +33,12 @@ OutputDirectories MakeOutputDirectories(std::string_view destination, std::strin
     start = end + 1;
     if (component.empty() || component == ".") continue;
     path += component;
-    const std::string host = ToHostPath(path);
     path += '\\';
+    if (sameStart && checked.starts_with(path)) {
+      madeLast = false;
+      continue;
+    }
+    const std::string host = ToHostPath(std::string_view(path).substr(0, path.size() - 1));
     struct stat st;
     if (lstat(host.c_str(), &st) == 0) {
       if (S_ISLNK(st.st_mode)) return OutputDirectories::kLinkInTheWay;
@@ -42,6 +57,7 @@ OutputDirectories MakeOutputDirectories(std::string_view destination, std::strin
     }
     madeLast = true;
   }
+  checked = path;
   return madeLast ? OutputDirectories::kMade : OutputDirectories::kExisted;
 }
 
