@@ -113,8 +113,10 @@ RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
     return RestoreResult::kFailed;
   }
   FileSink sink(output);
-  const PayloadResult payload = ReadFilePayload(reader, entry, fields, sink, options.plain,
-                                                options.packed, options.progress);
+  const PayloadReader readPayload =
+      options.readPayload != nullptr ? options.readPayload : ReadFilePayload;
+  const PayloadResult payload =
+      readPayload(reader, entry, fields, sink, options.plain, options.packed, options.progress);
   if (payload != PayloadResult::kComplete) {
     DiscardOutputFile(output);
     pendingOutput = nullptr;
