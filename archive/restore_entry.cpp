@@ -3,6 +3,7 @@
 #include "console/output.h"
 #include "fs/codepage.h"
 #include "fs/long_names.h"
+#include "fs/output_directories.h"
 #include "fs/output_file.h"
 #include "fs/path_parts.h"
 #include "fs/text_format.h"
@@ -51,6 +52,29 @@ bool ExistingFileIsReadOnly(const std::string& name) {
   return readOnly;
 }
 
+// Decodes the payload into the test sink: the entry's line, and nothing on disk.
+RestoreResult TestPayload(EntryReader& reader, const Entry& entry, const FileEntryFields& fields,
+                          const RestoreOptions& options) {
+  WriteName(entry.name);
+  const PayloadReader readPayload =
+      options.readPayload != nullptr ? options.readPayload : ReadFilePayload;
+  if (readPayload(reader, entry, fields, *options.testSink, options.plain, options.packed,
+                  options.progress) != PayloadResult::kComplete) {
+    WriteLine(Msg(" <- Uszkodzone dane!"));
+    return RestoreResult::kFailed;
+  }
+  WriteLine();
+  return RestoreResult::kDone;
+}
+
+// The destination, as the user named it, may itself be a link; nothing below it may.
+OutputDirectories MakeDirectoriesBelowDestination(const RestoreOptions& options,
+                                                  const std::string& below) {
+  MakeDirectories(options.destination);
+  IoResult();
+  return MakeOutputDirectories(options.destination, below);
+}
+
 }  // namespace
 
 void ReportEntry(const std::string& storedName, const char* message) {
@@ -76,11 +100,19 @@ RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
 
   if (directory) {
     if (!options.keepPaths) return RestoreResult::kDone;
-    if (!options.showExistingDirectories && !options.processAll &&
-        DirectoryExists(outputName.substr(0, outputName.size() - 1)))
-      return RestoreResult::kDone;
-    MakeDirectories(outputName);
-    IoResult();
+    if (options.testSink == nullptr) {
+      switch (MakeDirectoriesBelowDestination(options, normalized)) {
+        case OutputDirectories::kLinkInTheWay:
+          return Fail(options, fields, storedName, " <- Niedozwolona ścieżka!");
+        case OutputDirectories::kCannotMake:
+          return Fail(options, fields, storedName, " <- Błąd utworzenia katalogu!");
+        case OutputDirectories::kExisted:
+          if (!options.showExistingDirectories && !options.processAll) return RestoreResult::kDone;
+          break;
+        case OutputDirectories::kMade:
+          break;
+      }
+    }
     WriteName(storedName);
     WriteLine();
     return RestoreResult::kDone;
@@ -88,10 +120,12 @@ RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
   if (fields.damaged) return Fail(options, fields, storedName, " <- Uszkodzone dane!");
   if (fields.size == kNoSize || (!fields.comp.empty() && fields.blockSize == 0))
     return RestoreResult::kDone;
-  if (options.keepPaths) {
-    MakeDirectories(DirPart(outputName));
-    IoResult();  // a directory that cannot be made shows as the file's own failure below
-  }
+  if (options.testSink != nullptr) return TestPayload(reader, entry, fields, options);
+  // A directory that cannot be made shows as the file's own failure below.
+  if (options.keepPaths &&
+      MakeDirectoriesBelowDestination(options, DirPart(normalized)) ==
+          OutputDirectories::kLinkInTheWay)
+    return Fail(options, fields, storedName, " <- Niedozwolona ścieżka!");
 
   if (options.keepCurrentFiles && !options.processAll &&
       ExistingFileIsCurrent(outputName, fields)) {
@@ -125,6 +159,7 @@ RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
     return RestoreResult::kFailed;
   }
   SetFileTime(output, fields.dateTime);
+  SetOutputAttributes(output, fields.attributes);
   IoResult();
   const bool committed = CommitOutputFile(output, outputName);
   pendingOutput = nullptr;
@@ -133,8 +168,6 @@ RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
     WriteLine(Msg(" <- Błąd utworzenia pliku!"));
     return RestoreResult::kFailed;
   }
-  SetAttributes(outputName, fields.attributes);
-  IoResult();
   WriteLine();
   return RestoreResult::kDone;
 }

@@ -29,6 +29,10 @@ struct RestoreOptions {
   PayloadProgress progress = nullptr;  // also told of the bytes of an entry left out
   // ReadFilePayload when not given; the packer decodes the blocks ahead on its threads.
   PayloadReader readPayload = nullptr;
+  // When given, the payload is decoded into this sink in place of a file, and nothing on disk is
+  // looked at or changed: an archive is tested. The lines are those of a restore into an empty
+  // destination.
+  ByteSink* testSink = nullptr;
 };
 
 enum class RestoreResult { kDone, kFailed };

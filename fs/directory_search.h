@@ -36,4 +36,11 @@ void FindFirstLong(std::string_view mask, std::uint16_t attributeSet, bool class
 void FindNextLong(std::uint16_t handle, LongFindData& item);
 void FindCloseLong(std::uint16_t handle);
 
+// While on, a search of the directory that the search before it read takes that reading, and
+// each name's status as far as it was looked at, instead of reading them again: the walker
+// searches each directory twice (its files, then its subdirectories) and so lists and examines
+// every name once. Only for a walk, which takes the tree as it stands; off by default and when
+// turned off.
+void KeepDirectoryListings(bool keep);
+
 }  // namespace zelt

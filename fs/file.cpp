@@ -45,9 +45,12 @@ void FlushWindow(File& f) {
   f.bufferLength = 0;
 }
 
-std::size_t ReadAt(File& f, std::uint8_t* destination, std::size_t n, std::int64_t offset) {
+// Reads up to n bytes, and stops early once `wanted` of them have arrived: a short read of a
+// regular file is its end, which a second call would only confirm.
+std::size_t ReadAt(File& f, std::uint8_t* destination, std::size_t n, std::int64_t offset,
+                   std::size_t wanted) {
   std::size_t done = 0;
-  while (done < n) {
+  while (done < n && (done == 0 || done < wanted)) {
     const ssize_t got = pread(f.handle, destination + done, n - done,
                               offset + static_cast<std::int64_t>(done));
     if (got < 0 && errno == EINTR) continue;
@@ -80,13 +83,31 @@ void SetIoError(int code) {
 
 void BindFile(File& file, std::string_view name) { file.name = std::string(name); }
 
+void AdoptHandle(File& file, int fd) {
+  file.handle = fd;
+  file.position = 0;
+  file.bufferStart = 0;
+  file.bufferLength = 0;
+  file.dirty = false;
+  file.openedStampCurrent = false;
+}
+
+static std::int64_t ModifiedNanoseconds(const struct stat& st) {
+#ifdef __APPLE__
+  const struct timespec& modified = st.st_mtimespec;
+#else
+  const struct timespec& modified = st.st_mtim;
+#endif
+  return std::int64_t{modified.tv_sec} * 1000000000 + modified.tv_nsec;
+}
+
 static void OpenWith(File& file, int flags) {
   CheckBreak();
   if (file.handle >= 0) CloseFile(file);
   const std::string host = ToHostPath(file.name);
   int fd;
   // Not blocking, so that a named pipe standing at the name cannot hold the program up; only
-  // regular files are opened.
+  // regular files are opened, and for them the flag changes nothing, so it stays.
   do {
     fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
@@ -100,12 +121,28 @@ static void OpenWith(File& file, int flags) {
     SetIoError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     return;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  file.handle = fd;
-  file.position = 0;
-  file.bufferStart = 0;
-  file.bufferLength = 0;
-  file.dirty = false;
+  AdoptHandle(file, fd);
+  file.openedSize = st.st_size;
+  file.openedModified = ModifiedNanoseconds(st);
+  file.openedStampCurrent = true;
+}
+
+bool CreateNewFile(File& file, std::string_view name) {
+  CheckBreak();
+  if (file.handle >= 0) CloseFile(file);
+  const std::string host = ToHostPath(name);
+  int fd;
+  do {
+    fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    SetIoError(ErrorCode());
+    return false;
+  }
+  // Bound only now: until the file exists the name may be someone else's file.
+  BindFile(file, name);
+  AdoptHandle(file, fd);
+  return true;
 }
 
 void OpenExisting(File& file, Access access) {
@@ -125,6 +162,7 @@ void CloseFile(File& file) {
 
 std::size_t ReadBytes(File& file, void* destination, std::size_t n) {
   CheckBreak();
+  file.openedStampCurrent = false;
   if (readHook != nullptr) readHook(file);
   auto* out = static_cast<std::uint8_t*>(destination);
   if (file.handle < 0) {
@@ -144,14 +182,15 @@ std::size_t ReadBytes(File& file, void* destination, std::size_t n) {
       continue;
     }
     if (n - done >= kBufferSize) {  // large reads bypass the window
-      const std::size_t got = ReadAt(file, out + done, n - done, file.position);
+      const std::size_t got = ReadAt(file, out + done, n - done, file.position, n - done);
       done += got;
       file.position += static_cast<std::int64_t>(got);
       break;
     }
     if (file.buffer.size() < kBufferSize) file.buffer.resize(kBufferSize);
     file.bufferStart = file.position;
-    file.bufferLength = ReadAt(file, file.buffer.data(), kBufferSize, file.position);
+    file.bufferLength =
+        ReadAt(file, file.buffer.data(), kBufferSize, file.position, n - done);
     if (file.bufferLength == 0) break;
   }
   if (done < n) SetIoError(kShortReadError);
@@ -160,6 +199,7 @@ std::size_t ReadBytes(File& file, void* destination, std::size_t n) {
 
 void WriteBytes(File& file, const void* source, std::size_t n) {
   CheckBreak();
+  file.openedStampCurrent = false;
   const auto* in = static_cast<const std::uint8_t*>(source);
   if (file.handle < 0) {
     SetIoError(EBADF);
@@ -190,6 +230,7 @@ void WriteBytes(File& file, const void* source, std::size_t n) {
 
 void PatchBytes(File& file, std::int64_t position, const void* source, std::size_t n) {
   CheckBreak();
+  file.openedStampCurrent = false;
   const auto* in = static_cast<const std::uint8_t*>(source);
   if (file.handle < 0) {
     SetIoError(EBADF);
@@ -253,6 +294,7 @@ void TruncateFile(File& file) {
     return;
   }
   FlushWindow(file);
+  file.openedStampCurrent = false;
   if (ftruncate(file.handle, file.position) != 0) SetIoError(ErrorCode());
 }
 
@@ -276,6 +318,22 @@ std::uint32_t DosTimeFromUnix(std::int64_t seconds) {
   return (date << 16) | time;
 }
 
+// The moment that the local clock shows as `local`. The zone's offset is taken from
+// localtime_r, which reads the zone's rules once per process, where mktime looks at them again
+// on every call. The second step corrects a guess that fell on the other side of a change of
+// offset.
+static std::int64_t LocalToUnix(std::tm local) {
+  const std::int64_t asUtc = static_cast<std::int64_t>(timegm(&local));
+  std::int64_t moment = asUtc;
+  for (int step = 0; step < 2; ++step) {
+    const std::time_t t = static_cast<std::time_t>(moment);
+    std::tm probe{};
+    if (localtime_r(&t, &probe) == nullptr) return moment;
+    moment = asUtc - probe.tm_gmtoff;
+  }
+  return moment;
+}
+
 std::int64_t UnixFromDosTime(std::uint32_t dosTime) {
   const int day = int(dosTime >> 16) & 0x1F;
   const int month = int(dosTime >> 21) & 0x0F;
@@ -289,29 +347,24 @@ std::int64_t UnixFromDosTime(std::uint32_t dosTime) {
                     day <= (month == 2 && !leap ? 28 : kDays[month - 1]) && hour < 24 &&
                     minute < 60 && second < 60;
   std::tm local{};
-  local.tm_isdst = -1;
   if (real) {
     local.tm_year = year - 1900, local.tm_mon = month - 1, local.tm_mday = day;
     local.tm_hour = hour, local.tm_min = minute, local.tm_sec = second;
   } else {
     local.tm_year = 80, local.tm_mon = 0, local.tm_mday = 1;
   }
-  return static_cast<std::int64_t>(std::mktime(&local));
+  return LocalToUnix(local);
 }
 
 FileStamp GetFileStamp(File& file) {
   CheckBreak();
+  if (file.handle >= 0 && file.openedStampCurrent) return {file.openedSize, file.openedModified};
   struct stat st;
   if (file.handle < 0 || fstat(file.handle, &st) != 0) {
     SetIoError(file.handle < 0 ? EBADF : ErrorCode());
     return {};
   }
-#ifdef __APPLE__
-  const struct timespec& modified = st.st_mtimespec;
-#else
-  const struct timespec& modified = st.st_mtim;
-#endif
-  return {st.st_size, std::int64_t{modified.tv_sec} * 1000000000 + modified.tv_nsec};
+  return {st.st_size, ModifiedNanoseconds(st)};
 }
 
 std::uint32_t GetFileTime(File& file) {

@@ -29,6 +29,12 @@ struct File {
   bool dirty = false;
   std::int64_t position = 0;
 
+  // The size and modification time seen when the file was opened, good until its first read,
+  // write or truncation: a stamp asked for right after the open needs no second look.
+  std::int64_t openedSize = 0;
+  std::int64_t openedModified = 0;
+  bool openedStampCurrent = false;
+
   File() = default;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -41,6 +47,13 @@ void SetIoError(int code);      // keeps the first error since the last query
 void BindFile(File& file, std::string_view name);
 void OpenExisting(File& file, Access access);  // one-byte records, at position 0
 void CreateFile(File& file);                   // creates or empties the bound file, for writing
+// Creates `name`, which must not exist yet (not even as a symbolic link, which is never
+// followed), binds it to the file and opens it for writing, with the usual mode for new files.
+// False, with the pending error (EEXIST when the name exists), when it cannot be created; the
+// file is then left closed and its binding unchanged.
+bool CreateNewFile(File& file, std::string_view name);
+// For the host's own services: makes an open descriptor the file's, at position 0.
+void AdoptHandle(File& file, int handle);
 void CloseFile(File& file);
 
 // Reads up to n bytes; returns how many arrived. A short read sets the pending error and leaves

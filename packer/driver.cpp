@@ -68,6 +68,7 @@ void DispatchCommand(char command) {
       DeleteCommand();
       break;
     case 'E':
+    case 'T':
     case 'X':
       ExtractCommand(command);
       break;
@@ -126,6 +127,7 @@ void ShowUsage(bool detailed) {
   UsageLine("  d - skasowanie paczki / plików z paczki");
   UsageLine("  e - rozpakowanie plików pomijając ścieżki zapisane w paczce");
   UsageLine("  l - wypisanie zawartości archiwum");
+  UsageLine("  t - sprawdzenie paczki bez rozpakowywania plików");
   UsageLine("  x - rozpakowanie plików z pełną ścieżką zapisaną w paczce");
   if (detailed) {
     WriteLine();

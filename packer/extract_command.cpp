@@ -1,5 +1,5 @@
 // Commands e and x: restore the selected entries of an archive, without or with their stored
-// paths, below a destination.
+// paths, below a destination. Command t: decode them as x would, into nothing.
 #include "packer/extract_command.h"
 
 #include <string>
@@ -55,13 +55,14 @@ bool Wanted(const Entry& entry) { return EntrySelected(UpperCopy(entry.name)); }
 }  // namespace
 
 void ExtractCommand(char mode) {
+  const bool testOnly = mode == 'T';
   ResolveArchiveName(true);
   File archive;
   OpenArchiveForReading(archive);
   OpenStatusArea();
-  WriteText(Msg("Rozpakowuję paczkę "));
+  WriteText(Msg(testOnly ? "Sprawdzam paczkę " : "Rozpakowuję paczkę "));
   WriteName(settings.archiveName);
-  const std::string destination = ChooseDestination(mode);
+  const std::string destination = testOnly ? std::string() : ChooseDestination(mode);
   WriteLine();
 
   FileSource source(archive);
@@ -72,18 +73,26 @@ void ExtractCommand(char mode) {
   progress.dataStart = FilePosition(archive);
   progress.dataSize = FileSize(archive) - progress.dataStart - 8;
   WriteLine();
-  if (settings.selection.empty() && settings.commentFile == kNoCommentFile)
+  if (testOnly) {
+    // Nothing is written: no masks select every entry, and the comment is read for damage only
+    // (an empty comment name shows and saves nothing).
+    if (settings.selection.empty()) settings.selection.assign(1, ' ');
+    settings.commentFile.clear();
+  } else if (settings.selection.empty() && settings.commentFile == kNoCommentFile) {
     settings.selection.assign(1, ' ');
+  }
 
   RestoreOptions options;
   options.destination = destination;
-  options.keepPaths = mode == 'X';
+  options.keepPaths = mode != 'E';
   options.processAll = settings.processAll;
   options.plain = settings.plainBuffer.data();
   options.packed = settings.packedBuffer.data();
   options.progress = CountRestored;
   options.readPayload = ReadPayloadAhead;
   StartPayloadsAhead(archive, reader, Wanted);
+  DiscardSink discard;
+  if (testOnly) options.testSink = &discard;
   Entry entry;
   while (NextEntry(reader, entry)) {
     if (entry.typeDamaged) {
@@ -108,6 +117,7 @@ void ExtractCommand(char mode) {
   CloseStatusArea();
   WriteLine();
   ShowSizesLine(progress.doneBytes, "<-", progress.dataSize, false, 0);
+  if (testOnly && settings.fileErrors == 0) WriteLine(Msg("Paczka jest w porządku"));
   CloseFile(archive);
   IoResult();
 }

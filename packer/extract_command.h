@@ -1,8 +1,9 @@
-// Commands e and x: restore the selected entries of an archive.
+// Commands e and x: restore the selected entries of an archive; command t tests them.
 #pragma once
 
 namespace zelt {
 
-void ExtractCommand(char mode);  // 'E' drops stored paths, 'X' recreates them
+// 'E' drops stored paths, 'X' recreates them, 'T' decodes every selected entry and writes nothing.
+void ExtractCommand(char mode);
 
 }  // namespace zelt

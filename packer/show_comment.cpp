@@ -7,9 +7,33 @@
 #include "console/output.h"
 #include "fs/codepage.h"
 #include "fs/long_names.h"
+#include "fs/output_file.h"
 #include "select/command_settings.h"
 
 namespace zelt {
+namespace {
+
+// The comment goes to its file whole or not at all: it is written under a temporary name and put
+// in place when complete; a file that cannot be written completely is removed, and its line
+// says so.
+void SaveComment(const std::string& text) {
+  File out;
+  pendingOutput = &out;  // a break while it is written leaves nothing behind
+  bool saved = CreateOutputFile(out, settings.commentFile);
+  if (saved) {
+    const std::string utf8 = Cp852ToUtf8(text);
+    WriteBytes(out, utf8.data(), utf8.size());
+    saved = CommitOutputFile(out, settings.commentFile);
+  }
+  pendingOutput = nullptr;
+  IoResult();
+  if (!saved) {
+    ReportEntry(settings.commentFile, " <- Błąd utworzenia pliku!");
+    ++settings.fileErrors;
+  }
+}
+
+}  // namespace
 
 void ShowComment(EntryReader& reader, const Entry& entry) {
   std::string text;
@@ -28,14 +52,7 @@ void ShowComment(EntryReader& reader, const Entry& entry) {
     WriteLine(text.substr(0, text.find('\0')));
     WaitForKeyOrTicks(182);
   } else if (!settings.commentFile.empty()) {
-    File out;
-    AssignCreated(out, settings.commentFile);
-    CreateFile(out);
-    if (IoResult() != 0) return;
-    const std::string utf8 = Cp852ToUtf8(text);
-    WriteBytes(out, utf8.data(), utf8.size());
-    CloseFile(out);
-    IoResult();
+    SaveComment(text);
   }
 }
 

@@ -96,17 +96,19 @@ bool Refused(std::string_view prefix, const LongFindData& item, bool exclude) {
   return true;
 }
 
-bool SameFile(const std::string& full, const std::string& name, const std::string& path) {
-  return !path.empty() && SameDiskName(name, NamePart(path)) && SameDiskName(full, path);
-}
-
 // The archive being written and its temporary copy are never packed into themselves. The full
 // path is only expanded for a name that could be one of them.
 bool IsOwnArchive(std::string_view prefix, const LongFindData& item) {
   if (!item.nameAllowed) return false;
+  auto named = [&](const std::string& path) {
+    return !path.empty() && SameDiskName(item.longName, NamePart(path));
+  };
+  const bool maybeArchive = named(settings.archivePath);
+  const bool maybeTemp = named(settings.tempPath);
+  if (!maybeArchive && !maybeTemp) return false;
   const std::string full = ExpandFullPath(std::string(prefix) + item.longName);
-  return SameFile(full, item.longName, settings.archivePath) ||
-         SameFile(full, item.longName, settings.tempPath);
+  return (maybeArchive && SameDiskName(full, settings.archivePath)) ||
+         (maybeTemp && SameDiskName(full, settings.tempPath));
 }
 
 }  // namespace
@@ -173,6 +175,9 @@ void WalkToken(std::string token) {
     token.pop_back();
     exclude = true;
   }
+  // The walk takes the tree as it stands: each directory is listed once for its files and its
+  // subdirectories.
+  KeepDirectoryListings(true);
   if (token.empty() || token.back() == ':' || token.back() == '\\') {
     WalkMask(token + "*\\*.*", true, exclude);
   } else if (DirectoryExists(token)) {
@@ -180,6 +185,7 @@ void WalkToken(std::string token) {
   } else {
     WalkMask(token, false, exclude);
   }
+  KeepDirectoryListings(false);
 }
 
 }  // namespace zelt

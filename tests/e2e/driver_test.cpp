@@ -22,6 +22,7 @@ const std::string kBriefUsage =
     "  d - skasowanie paczki / plików z paczki\n"
     "  e - rozpakowanie plików pomijając ścieżki zapisane w paczce\n"
     "  l - wypisanie zawartości archiwum\n"
+    "  t - sprawdzenie paczki bez rozpakowywania plików\n"
     "  x - rozpakowanie plików z pełną ścieżką zapisaną w paczce\n";
 
 const std::string kOptions =

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,7 +110,8 @@ namespace {
 
 RunResult RunChild(const std::string& program, const std::vector<std::string>& args,
                    const std::string& cwd, const std::function<bool()>& trigger,
-                   bool unprivileged = false, int signal = SIGINT) {
+                   bool unprivileged = false, int signal = SIGINT,
+                   long long fileSizeLimit = -1) {
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = fork();
@@ -117,6 +119,13 @@ RunResult RunChild(const std::string& program, const std::vector<std::string>& a
   if (pid == 0) {
     if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
     if (chdir(cwd.c_str()) != 0) _exit(126);
+    if (fileSizeLimit >= 0) {
+      // Ignored, the signal would end the program; so a write past the limit fails instead.
+      ::signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit limit = {static_cast<rlim_t>(fileSizeLimit),
+                                   static_cast<rlim_t>(fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
+    }
     close(STDIN_FILENO);
     dup2(outPipe[1], STDOUT_FILENO);
     dup2(errPipe[1], STDERR_FILENO);
@@ -184,6 +193,11 @@ RunResult Sandbox::RunAsUnprivileged(const std::vector<std::string>& args,
   RunResult result = RunChild(copy, args, Path(cwd), {}, true);
   fs::remove(copy);
   return result;
+}
+
+RunResult Sandbox::RunWithFileSizeLimit(const std::vector<std::string>& args, long long bytes,
+                                        const std::string& cwd) const {
+  return RunChild(ZeltBinary(), args, Path(cwd), {}, false, SIGINT, bytes);
 }
 
 RunResult Sandbox::RunInterrupted(const std::vector<std::string>& args,

@@ -46,6 +46,10 @@ class Sandbox {
   // The same as an unprivileged user when the tests run as root, so that permissions hold.
   RunResult RunAsUnprivileged(const std::vector<std::string>& args,
                               const std::string& cwd = ".") const;
+  // The same with the size of every file it writes limited to `bytes` (a write past the limit
+  // fails as on a full disk).
+  RunResult RunWithFileSizeLimit(const std::vector<std::string>& args, long long bytes,
+                                 const std::string& cwd = ".") const;
   // The same, sending SIGINT (or `signal`) once `trigger` (polled every few milliseconds)
   // returns true.
   RunResult RunInterrupted(const std::vector<std::string>& args,

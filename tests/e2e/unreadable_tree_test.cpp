@@ -28,6 +28,7 @@ std::vector<std::string> ListedLines(const Sandbox& box, const std::string& arch
 TEST(UnreadableTree, EveryPartThatCannotBeReadHasItsLine) {
   Sandbox box;
   box.WriteFile("d/ok.txt", "fine");
+  box.WriteFile("d/locked.txt", "no access", 0, 0000);
   box.WriteFile("d/secret/inside.txt", "hidden");
   box.WriteFile("d/listonly/x.txt", "cannot be reached");
   box.WriteFile("d/sub/deeper/y.txt", "y");
@@ -39,7 +40,9 @@ TEST(UnreadableTree, EveryPartThatCannotBeReadHasItsLine) {
 
   const RunResult r = box.RunAsUnprivileged({"a", "arch", "d"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out.substr(0, r.out.find("\nd/ok.txt\n")),
+  EXPECT_NE(r.out.find("\nd/locked.txt <- Błąd otwarcia pliku!\nd/ok.txt\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.substr(0, r.out.find("\nd/locked.txt")),
             kBanner +
                 "Tworzę paczkę arch.zel\n\n"
                 "d/dangling <- Błąd otwarcia pliku!\n"
@@ -57,7 +60,8 @@ TEST(UnreadableTree, EveryPartThatCannotBeReadHasItsLine) {
     return all;
   }();
   EXPECT_NE(listing.find("    ok.txt\n"), std::string::npos) << listing;
-  for (const char* absent : {"secret", "listonly", "deeper", "sub/", "x.txt", "inside.txt"})
+  for (const char* absent :
+       {"secret", "listonly", "deeper", "sub/", "x.txt", "inside.txt", "locked.txt"})
     EXPECT_EQ(listing.find(absent), std::string::npos) << absent << "\n" << listing;
 
   // A named directory that cannot be read is reported the same way.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <cstdio>
 #include <new>
@@ -121,6 +122,48 @@ TEST(Platform, ThePendingErrorKeepsTheFirstFailureUntilQueried) {
   EXPECT_NE(first, 0);
   EXPECT_NE(first, kShortReadError);
   EXPECT_EQ(IoResult(), 0);
+}
+
+// Local times of a zone with summer time, given as rules so that no zone file is needed: every
+// time that the clock shows comes back as the same DOS value, and a summer and a winter time
+// name the right moments.
+TEST(Platform, DosTimesRoundTripInAZoneWithSummerTime) {
+  const char* old = std::getenv("TZ");
+  const std::string saved = old != nullptr ? old : "";
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  tzset();
+  auto dos = [](int year, int month, int day, int hour, int minute, int second) {
+    return (std::uint32_t(year - 1980) << 25) | (std::uint32_t(month) << 21) |
+           (std::uint32_t(day) << 16) | (std::uint32_t(hour) << 11) |
+           (std::uint32_t(minute) << 5) | std::uint32_t(second / 2);
+  };
+  auto utc = [](int year, int month, int day, int hour) {
+    std::tm t{};
+    t.tm_year = year - 1900, t.tm_mon = month - 1, t.tm_mday = day, t.tm_hour = hour;
+    return static_cast<std::int64_t>(timegm(&t));
+  };
+  EXPECT_EQ(UnixFromDosTime(dos(2026, 7, 1, 12, 0, 0)), utc(2026, 7, 1, 10));
+  EXPECT_EQ(UnixFromDosTime(dos(2026, 1, 15, 12, 0, 0)), utc(2026, 1, 15, 11));
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int mismatches = 0;
+  for (int month = 1; month <= 12; ++month) {
+    for (int day = 1; day <= kDays[month - 1]; ++day) {
+      for (int hour = 0; hour < 24; ++hour) {
+        if (month == 3 && day == 29 && hour == 2) continue;  // the hour the clocks skip
+        for (const int minute : {0, 29, 59}) {
+          const std::uint32_t value = dos(2026, month, day, hour, minute, 58);
+          if (DosTimeFromUnix(UnixFromDosTime(value)) != value) ++mismatches;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  if (old != nullptr) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 TEST(Platform, ThreadCountComesFromTheEnvironmentOrTheCores) {

@@ -188,6 +188,18 @@ TEST_F(Walker, ClassicSearchFindsOnlyShortNames) {
   EXPECT_EQ(settings.fileErrors, 0);
 }
 
+// A walk lists each directory once, for its files and its subdirectories; the next walk lists
+// it anew.
+TEST_F(Walker, EachWalkReadsTheTreeAsItStandsThen) {
+  TempTree::File("d/a");
+  Walk({"d"});
+  EXPECT_EQ(Queued(), (Names{"d\\a"}));
+  TempTree::File("d/b");
+  TempTree::Dir("d/new");
+  Walk({"d"});
+  EXPECT_EQ(Queued(), (Names{"d\\a", "d\\b", "d\\new\\"}));
+}
+
 TEST_F(Walker, TheArchiveAndItsTemporaryCopyAreNeverQueued) {
   TempTree::File("arch.zel");
   TempTree::File("a.txt");
