@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +12,7 @@
 #include "archive/layout.h"
 #include "fs/file.h"
 #include "fs/host_path.h"
+#include "temp_dir.h"
 
 namespace zelt {
 namespace {
@@ -20,12 +20,7 @@ namespace {
 class RecordStream : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device seed;
-    std::filesystem::path dir;
-    do {
-      dir = std::filesystem::temp_directory_path() / ("zelt-rs-" + std::to_string(seed()));
-    } while (!std::filesystem::create_directory(dir));
-    dir_ = dir.string();
+    dir_ = test_support::MakeTempDir("zelt-rs-");
   }
   void TearDown() override {
     std::error_code ignored;
