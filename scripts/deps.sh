@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when they are missing.
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libvterm-dev pkg-config mandoc dpkg-dev clang)
+# mandoc lints the man pages; dpkg-dev and file let cpack work out the package's dependencies.
+packages=(cmake g++ make libgtest-dev libvterm-dev pkg-config mandoc dpkg-dev file clang)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
