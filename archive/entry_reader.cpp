@@ -183,34 +183,63 @@ PayloadResult ReadFilePayload(EntryReader& reader, const Entry& entry,
   }
   if (fields.comp != kCompBlocks) return PayloadResult::kComplete;  // no data defined
 
-  std::string lastFull, descriptor;
-  std::uint32_t remaining = fields.size;
-  while (remaining != 0) {
-    const std::uint8_t length = in.U8();
-    if (!in.ok || length > kMaxDescriptor) return PayloadResult::kDamaged;
-    descriptor.resize(length);
-    in.Bytes(descriptor.data(), length);
-    if (descriptor == RepeatDescriptor()) {
-      if (lastFull.empty()) return PayloadResult::kDamaged;  // the short form never comes first
-      descriptor = lastFull;
-    } else if (!descriptor.empty()) {
-      lastFull = descriptor;
-    }
-    const std::uint16_t n = in.U16();
-    if (!in.ok || n == 0 || n > remaining || n > kMaxCodecBlock) return PayloadResult::kDamaged;
-    if (descriptor.empty()) {
-      if (!in.Bytes(plain, n)) return PayloadResult::kDamaged;
-    } else {
-      const std::uint16_t p = in.U16();
-      if (!in.ok || p > kMaxCodecBlock || !in.Bytes(packed, p)) return PayloadResult::kDamaged;
-      if (DecodeBlock(descriptor, packed, p, plain, n) != DecodeResult::kOk)
+  DataBlockCursor cursor = BeginDataBlocks(entry, fields);
+  DataBlockFrame block;
+  for (;;) {
+    switch (NextDataBlock(source, cursor, block, plain, packed)) {
+      case BlockStep::kEnd:
+        return PayloadResult::kComplete;
+      case BlockStep::kDamaged:
         return PayloadResult::kDamaged;
+      case BlockStep::kBlock:
+        break;
     }
-    if (!output.Write(plain, n)) return PayloadResult::kOutputFailed;
-    if (progress != nullptr) progress(n, source.Position());
-    remaining -= n;
+    if (!block.descriptor.empty() &&
+        DecodeBlock(block.descriptor, packed, block.p, plain, block.n) != DecodeResult::kOk)
+      return PayloadResult::kDamaged;
+    if (!output.Write(plain, block.n)) return PayloadResult::kOutputFailed;
+    if (progress != nullptr) progress(block.n, source.Position());
   }
-  return PayloadResult::kComplete;
+}
+
+DataBlockCursor BeginDataBlocks(const Entry& entry, const FileEntryFields& fields) {
+  DataBlockCursor cursor;
+  cursor.position = fields.payloadOffset;
+  cursor.bodyEnd = entry.bodyEnd;
+  cursor.remaining = fields.size;
+  return cursor;
+}
+
+BlockStep NextDataBlock(ByteSource& source, DataBlockCursor& cursor, DataBlockFrame& block,
+                        std::uint8_t* plain, std::uint8_t* packed) {
+  if (cursor.remaining == 0) return BlockStep::kEnd;
+  source.Seek(cursor.position);
+  BoundedRead in{source, cursor.bodyEnd};
+  const std::uint8_t length = in.U8();
+  if (!in.ok || length > kMaxDescriptor) return BlockStep::kDamaged;
+  std::string& descriptor = block.descriptor;
+  descriptor.resize(length);
+  in.Bytes(descriptor.data(), length);
+  if (descriptor == RepeatDescriptor()) {
+    if (cursor.lastFull.empty()) return BlockStep::kDamaged;  // the short form never comes first
+    descriptor = cursor.lastFull;
+  } else if (!descriptor.empty()) {
+    cursor.lastFull = descriptor;
+  }
+  block.n = in.U16();
+  if (!in.ok || block.n == 0 || block.n > cursor.remaining || block.n > kMaxCodecBlock)
+    return BlockStep::kDamaged;
+  block.p = 0;
+  if (descriptor.empty()) {
+    if (!in.Bytes(plain, block.n)) return BlockStep::kDamaged;
+  } else {
+    block.p = in.U16();
+    if (!in.ok || block.p > kMaxCodecBlock || !in.Bytes(packed, block.p))
+      return BlockStep::kDamaged;
+  }
+  cursor.position = source.Position();
+  cursor.remaining -= block.n;
+  return BlockStep::kBlock;
 }
 
 CommentResult ReadComment(EntryReader& reader, const Entry& entry, std::string& text) {

@@ -78,6 +78,27 @@ PayloadResult ReadFilePayload(EntryReader& reader, const Entry& entry,
                               std::uint8_t* plain, std::uint8_t* packed,
                               PayloadProgress progress);
 
+// The DataBlocks of a payload one by one, under the damage rules of ReadFilePayload, for a
+// reader that decodes them elsewhere.
+struct DataBlockCursor {
+  std::int64_t position = 0;    // where the next block starts
+  std::int64_t bodyEnd = 0;
+  std::uint32_t remaining = 0;  // bytes the blocks have still to restore
+  std::string lastFull;         // what the one-byte descriptor stands for
+};
+struct DataBlockFrame {
+  std::string descriptor;  // the full descriptor (the one-byte form resolved); empty: stored
+  std::uint16_t n = 0;     // bytes the block restores
+  std::uint16_t p = 0;     // packed bytes; 0 for a stored block
+};
+enum class BlockStep { kBlock, kEnd, kDamaged };
+
+DataBlockCursor BeginDataBlocks(const Entry& entry, const FileEntryFields& fields);
+// Reads the next block: a stored block's n bytes into `plain`, a packed block's p bytes into
+// `packed`. kEnd once the blocks have restored the entry's size.
+BlockStep NextDataBlock(ByteSource& source, DataBlockCursor& cursor, DataBlockFrame& block,
+                        std::uint8_t* plain, std::uint8_t* packed);
+
 enum class CommentResult { kText, kNoText, kDamaged };
 
 // The text of a "Comment" entry. No text: no usable "Size", a size of 0, or a "Comp" field with

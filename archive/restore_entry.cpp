@@ -56,8 +56,10 @@ bool ExistingFileIsReadOnly(const std::string& name) {
 RestoreResult TestPayload(EntryReader& reader, const Entry& entry, const FileEntryFields& fields,
                           const RestoreOptions& options) {
   WriteName(entry.name);
-  if (ReadFilePayload(reader, entry, fields, *options.testSink, options.plain, options.packed,
-                      options.progress) != PayloadResult::kComplete) {
+  const PayloadReader readPayload =
+      options.readPayload != nullptr ? options.readPayload : ReadFilePayload;
+  if (readPayload(reader, entry, fields, *options.testSink, options.plain, options.packed,
+                  options.progress) != PayloadResult::kComplete) {
     WriteLine(Msg(" <- Uszkodzone dane!"));
     return RestoreResult::kFailed;
   }
@@ -145,8 +147,13 @@ RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
     return RestoreResult::kFailed;
   }
   FileSink sink(output);
-  const PayloadResult payload = ReadFilePayload(reader, entry, fields, sink, options.plain,
-                                                options.packed, options.progress);
+  const PayloadReader readPayload =
+      options.readPayload != nullptr ? options.readPayload : ReadFilePayload;
+  PayloadResult payload =
+      readPayload(reader, entry, fields, sink, options.plain, options.packed, options.progress);
+  // The last bytes may still wait in the file's buffer: a disk that refuses them fails the entry
+  // here, before the time and attributes are set and their errors let go.
+  if (payload == PayloadResult::kComplete && !sink.Flush()) payload = PayloadResult::kOutputFailed;
   if (payload != PayloadResult::kComplete) {
     DiscardOutputFile(output);
     pendingOutput = nullptr;

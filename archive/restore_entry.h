@@ -8,6 +8,12 @@
 
 namespace zelt {
 
+// Reads a file entry's payload into the output, with the contract of ReadFilePayload.
+using PayloadReader = PayloadResult (*)(EntryReader& reader, const Entry& entry,
+                                        const FileEntryFields& fields, ByteSink& output,
+                                        std::uint8_t* plain, std::uint8_t* packed,
+                                        PayloadProgress progress);
+
 struct RestoreOptions {
   std::string destination;  // put in front of every output name (empty, "A:", or ending in '\')
   bool keepPaths = true;    // the stored path below the destination, or only the name ('E')
@@ -21,6 +27,8 @@ struct RestoreOptions {
   std::uint8_t* plain = nullptr;   // the work buffers of ReadFilePayload
   std::uint8_t* packed = nullptr;
   PayloadProgress progress = nullptr;  // also told of the bytes of an entry left out
+  // ReadFilePayload when not given; the packer decodes the blocks ahead on its threads.
+  PayloadReader readPayload = nullptr;
   // When given, the payload is decoded into this sink in place of a file, and nothing on disk is
   // looked at or changed: an archive is tested. The lines are those of a restore into an empty
   // destination.

@@ -1,4 +1,4 @@
-// libFuzzer target for the block codecs (not part of the normal build; see build.sh).
+// libFuzzer target for the block codecs (built with ZELT_FUZZ; see scripts/fuzz.sh).
 // The first input byte picks what is exercised, the second the LZ level:
 //   0: the input block packed with LZ, compared with the plain-scan reference, decoded back;
 //   1: the same with RLE;

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "codecs/limits.h"
+#include "fs/threads.h"
 
 namespace zelt {
 namespace {
@@ -13,6 +14,9 @@ using JobState = BlockCoder::JobState;
 // one, first looks again for about as long before it sleeps: waking a sleeping thread costs more
 // than the block.
 constexpr auto kSpinTime = std::chrono::microseconds(50);
+
+// Jobs waiting for a worker before the owner wakes one.
+constexpr std::uint64_t kWakeBacklog = 4;
 
 template <typename Ready>
 bool SpinUntil(Ready ready) {
@@ -112,6 +116,12 @@ void StopBlockCoder(BlockCoder& coder) {
 
 BlockCoder::~BlockCoder() { StopBlockCoder(*this); }
 
+BlockCoder& RunCoder() {
+  static BlockCoder coder;
+  if (coder.jobs.empty()) StartBlockCoder(coder, ThreadsToUse());
+  return coder;
+}
+
 CodingJob& FreeJob(BlockCoder& coder) {
   return coder.jobs[(coder.oldest + coder.inFlight) % coder.jobs.size()];
 }
@@ -127,9 +137,11 @@ void SubmitJob(BlockCoder& coder) {
   {
     std::lock_guard lock(coder.mutex);
     coder.submitted.fetch_add(1, std::memory_order_relaxed);  // workers pass over a done job
-    // The owner wakes a worker only when all sleep; awake workers wake the others as jobs
-    // pile up.
-    wake = !now && coder.sleepers == coder.workers.size();
+    // The owner codes the oldest job itself when no worker took it, so a sleeping worker is
+    // worth waking only for a backlog, and only by the owner when all sleep: awake workers
+    // wake the others as jobs pile up.
+    wake = !now && coder.sleepers == coder.workers.size() &&
+           coder.submitted.load(std::memory_order_relaxed) - coder.taken >= kWakeBacklog;
   }
   if (wake) coder.queued.notify_one();
 }
@@ -152,6 +164,14 @@ CodingJob& OldestJob(BlockCoder& coder) {
   coder.finished.wait(lock, done);
   coder.ownerWaiting = false;
   return job;
+}
+
+void DiscardOldestJob(BlockCoder& coder) {
+  const std::size_t index = coder.oldest;
+  std::atomic<JobState>& state = coder.states[index];
+  JobState expected = JobState::kQueued;
+  if (!state.compare_exchange_strong(expected, JobState::kDone)) OldestJob(coder);
+  ReleaseOldestJob(coder);
 }
 
 void ReleaseOldestJob(BlockCoder& coder) {

@@ -35,6 +35,7 @@ struct CodingJob {
   std::uint16_t n = 0;     // unpacked length
   std::uint16_t packedLength = 0;
   DecodeResult decoded = DecodeResult::kOk;
+  std::int64_t position = 0;  // the owner's note: where the block ends in its archive
   // Each holds a whole block plus the encoders' slack.
   std::unique_ptr<std::uint8_t[]> plain;
   std::unique_ptr<std::uint8_t[]> packed;
@@ -77,6 +78,9 @@ void StopBlockCoder(BlockCoder& coder);
 inline bool CoderFull(const BlockCoder& coder) { return coder.inFlight == coder.jobs.size(); }
 inline bool CoderEmpty(const BlockCoder& coder) { return coder.inFlight == 0; }
 
+// The run's one pool, started on first use with the threads the host allows.
+BlockCoder& RunCoder();
+
 // The job to fill next; the ring must not be full.
 CodingJob& FreeJob(BlockCoder& coder);
 // Hands the filled job to the workers (or codes it now, without workers).
@@ -85,5 +89,7 @@ void SubmitJob(BlockCoder& coder);
 CodingJob& OldestJob(BlockCoder& coder);
 // Gives the oldest job's place back to the ring.
 void ReleaseOldestJob(BlockCoder& coder);
+// Gives the oldest job's place back without its result: a job no worker has begun is not coded.
+void DiscardOldestJob(BlockCoder& coder);
 
 }  // namespace zelt

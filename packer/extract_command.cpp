@@ -16,6 +16,7 @@
 #include "fs/text_format.h"
 #include "packer/archive_name.h"
 #include "packer/open_archive.h"
+#include "packer/payload_ahead.h"
 #include "packer/show_comment.h"
 #include "select/command_settings.h"
 #include "select/entry_select.h"
@@ -48,6 +49,8 @@ void CountRestored(std::int64_t bytes, std::int64_t archivePosition) {
   progress.doneBytes += bytes;
   ShowUnpackProgress(archivePosition);
 }
+
+bool Wanted(const Entry& entry) { return EntrySelected(UpperCopy(entry.name)); }
 
 }  // namespace
 
@@ -86,6 +89,8 @@ void ExtractCommand(char mode) {
   options.plain = settings.plainBuffer.data();
   options.packed = settings.packedBuffer.data();
   options.progress = CountRestored;
+  options.readPayload = ReadPayloadAhead;
+  StartPayloadsAhead(archive, reader, Wanted);
   DiscardSink discard;
   if (testOnly) options.testSink = &discard;
   Entry entry;
@@ -94,7 +99,7 @@ void ExtractCommand(char mode) {
       ReportEntry(entry.name, " <- Uszkodzone dane!");
       ++settings.fileErrors;
     } else if (entry.type == kTypeArchive) {
-      if (!EntrySelected(UpperCopy(entry.name))) {
+      if (!Wanted(entry)) {
         ShowUnpackProgress(entry.bodyEnd);
       } else if (RestoreEntry(reader, entry, options) == RestoreResult::kFailed) {
         ++settings.fileErrors;
@@ -103,6 +108,7 @@ void ExtractCommand(char mode) {
       ShowComment(reader, entry);
     }
   }
+  StopPayloadsAhead();
   if (reader.walkDamaged) {
     ReportWalkDamage();
     ++settings.fileErrors;

@@ -15,7 +15,6 @@
 #include "fs/long_names.h"
 #include "fs/path_parts.h"
 #include "fs/platform.h"
-#include "fs/threads.h"
 #include "packer/archive_files.h"
 #include "packer/block_coder.h"
 #include "packer/fail.h"
@@ -56,13 +55,8 @@ struct PendingFile {
 // place in the ring.
 constexpr std::size_t kMaxPendingFiles = 1024;
 
-BlockCoder coder;
 std::deque<PendingFile> pending;
 bool lastEntryWritten = false;
-
-void StartCoder() {
-  if (coder.jobs.empty()) StartBlockCoder(coder, ThreadsToUse());
-}
 
 // The reader's end of a file: whether it changed while it was read, then closed.
 void EndReading(PendingFile& file) {
@@ -102,7 +96,7 @@ void OpenPending(const QueueNode& node, PackMode mode) {
 }
 
 void ReadNextBlock(PendingFile& file) {
-  CodingJob& job = FreeJob(coder);
+  CodingJob& job = FreeJob(RunCoder());
   const std::uint32_t limit = file.coded ? settings.blockSize : kMaxCodecBlock;
   const auto n = static_cast<std::uint16_t>(std::min(file.unread, limit));
   const std::size_t got = ReadBytes(*file.data, job.plain.get(), n);
@@ -112,7 +106,7 @@ void ReadNextBlock(PendingFile& file) {
   job.kind = file.coded ? CodingKind::kEncode : CodingKind::kPass;
   if (file.coded && job.descriptor != settings.method) job.descriptor = settings.method;
   job.n = n;
-  SubmitJob(coder);
+  SubmitJob(RunCoder());
   file.unread -= n;
   if (file.unread == 0) EndReading(file);
 }
@@ -122,7 +116,7 @@ void ReadNextBlock(PendingFile& file) {
 void ReadAhead(bool fromQueue) {
   for (;;) {
     if (!pending.empty() && pending.back().unread != 0) {
-      if (CoderFull(coder)) return;
+      if (CoderFull(RunCoder())) return;
       ReadNextBlock(pending.back());
       continue;
     }
@@ -174,7 +168,7 @@ bool WriteHead(PendingFile& file) {
 
 // The oldest block in the ring, which belongs to this file.
 void WriteBlock(PendingFile& file) {
-  const CodingJob& job = OldestJob(coder);
+  const CodingJob& job = OldestJob(RunCoder());
   const std::uint16_t n = job.n;
   if (file.coded) {
     WriteDataBlock(file.writer, job.descriptor, job.plain.get(), n, job.packed.get(),
@@ -182,7 +176,7 @@ void WriteBlock(PendingFile& file) {
   } else {
     WritePayload(file.writer, job.plain.get(), n);
   }
-  ReleaseOldestJob(coder);
+  ReleaseOldestJob(RunCoder());
   progress.doneBytes += n;
   ShowPackProgress(NewArchiveSink().Position());
   file.unwritten -= n;
@@ -217,7 +211,6 @@ void WriteStep() {
 }
 
 void RunPipeline(bool fromQueue) {
-  StartCoder();
   for (;;) {
     ReadAhead(fromQueue);
     if (pending.empty()) return;
@@ -259,7 +252,6 @@ int PackCurrentFile(PackMode mode, const FileEntryFields* oldFields) {
       return 1;
     }
   }
-  StartCoder();
   OpenPending(node, mode);
   RunPipeline(false);
   return lastEntryWritten ? 0 : 1;

@@ -41,6 +41,7 @@ TEST(HostileNames, EveryCommandShowsControlsAsQuestionMarks) {
       {{"l", "arch"}, {"\nd?/\n", "         1  15-06-99  12:30    " + kShown + "\n"}},
       {{"x", "arch", "out/"}, {"\n" + kShown + " <- Niedozwolona ścieżka!\n", "\nd?/\n"}},
       {{"e", "arch", "flat/"}, {"\n" + kShown + " <- Niedozwolona ścieżka!\n"}},
+      {{"t", "arch"}, {"\n" + kShown + " <- Niedozwolona ścieżka!\n"}},
       {{"d", "arch", "a*.txt"}, {"\n" + kShown + "\n"}},
   };
   for (const Case& c : cases) {

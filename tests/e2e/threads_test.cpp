@@ -108,6 +108,61 @@ TEST(Threads, ArchivesAndRestoredTreesAreTheSameForEveryThreadCount) {
   }
 }
 
+// Damaged archives restore the same on one thread and on many: the same lines, the same exit
+// code, the same files. Each variant has one change: a block whose length is 0 or whose packed
+// length runs past its body, a method no decoder knows, or one byte flipped anywhere.
+TEST(Threads, DamagedArchivesRestoreTheSameOnOneThreadAndOnMany) {
+  Sandbox box;
+  MakeTree(box);
+  ASSERT_EQ(box.Run({"a", "arch", "t"}).exitCode, 0);
+  const std::string archive = box.ReadFile("arch.zel");
+  std::vector<std::string> variants;
+  const std::string descriptor = Counted(kLz0);
+  std::size_t found = 0;
+  for (std::size_t at = archive.find(descriptor); at != std::string::npos && found < 15;
+       at = archive.find(descriptor, at + 1), ++found) {
+    if (found % 3 != 0) continue;  // blocks of different entries
+    std::string v = archive;
+    v.replace(at + 9, 2, U16(0));
+    variants.push_back(v);
+    v = archive;
+    v.replace(at + 11, 2, U16(0xFFFF));
+    variants.push_back(v);
+    v = archive;
+    v[at + 2] = 'Q';
+    variants.push_back(v);
+  }
+  ASSERT_EQ(variants.size(), 15u);
+  for (int i = 0; i < 8; ++i) {
+    std::string v = archive;
+    const std::size_t at = 5 + (archive.size() - 20) * static_cast<std::size_t>(i) / 8;
+    v[at] = static_cast<char>(v[at] ^ 0xFF);
+    variants.push_back(v);
+  }
+  int damaged = 0;
+  for (std::size_t variant = 0; variant < variants.size(); ++variant) {
+    SCOPED_TRACE("variant " + std::to_string(variant));
+    box.WriteFile("damaged.zel", variants[variant]);
+    const std::vector<std::string> args = variant % 4 == 3
+                                              ? std::vector<std::string>{"e", "../damaged", "*.h"}
+                                              : std::vector<std::string>{"x", "../damaged"};
+    std::map<std::string, std::pair<std::string, std::time_t>> restored[2];
+    RunResult runs[2];
+    for (int i = 0; i < 2; ++i) {
+      UseThreads(i == 0 ? "1" : "8");
+      const std::string out = "o" + std::to_string(variant) + "-" + std::to_string(i);
+      box.MakeDir(out);
+      runs[i] = box.Run(args, out);
+      restored[i] = Snapshot(box, out);
+    }
+    damaged += runs[0].out.find("Uszkodzone") != std::string::npos;
+    EXPECT_EQ(runs[1].out, runs[0].out);
+    EXPECT_EQ(runs[1].exitCode, runs[0].exitCode);
+    EXPECT_TRUE(restored[1] == restored[0]);
+  }
+  EXPECT_GE(damaged, 8);  // the variants do reach the damage rules
+}
+
 TEST(Threads, ExactBytesHoldOnManyThreads) {
   Sandbox box;
   UseThreads("8");
