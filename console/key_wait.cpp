@@ -1,6 +1,7 @@
 #include "console/key_wait.h"
 
-#include <time.h>
+#include <chrono>
+#include <thread>
 
 #include "console/clock.h"
 #include "console/keyboard.h"
@@ -17,8 +18,7 @@ void WaitForKeyOrTicks(std::uint32_t ticks) {
   while (TickCount() - start < ticks) {
     if (TakeKey()) return;
     CheckBreak();
-    const struct timespec pause = {0, 20 * 1000 * 1000};
-    nanosleep(&pause, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
 

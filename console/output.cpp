@@ -1,10 +1,8 @@
 #include "console/output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 
+#include "console/output_host.h"
 #include "console/status_row.h"
 #include "fs/codepage.h"
 #include "fs/platform.h"
@@ -17,22 +15,16 @@ bool outputDead = false;
 int terminalState = -1;  // unknown until first asked
 
 bool Terminal() {
-  if (terminalState < 0) terminalState = isatty(STDOUT_FILENO) ? 1 : 0;
+  if (terminalState < 0) terminalState = HostOutputIsTerminal() ? 1 : 0;
   return terminalState == 1;
 }
 
 void Send() {
-  std::size_t done = 0;
-  while (done < pending.size() && !outputDead) {
-    const ssize_t n = write(STDOUT_FILENO, pending.data() + done, pending.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      outputDead = true;  // nothing more can be shown; end the program cleanly
-      pending.clear();
-      ExitWhenAllowed(kExitOutputClosed);
-      return;
-    }
-    done += static_cast<std::size_t>(n);
+  if (!outputDead && !HostWriteOutput(pending)) {
+    outputDead = true;  // nothing more can be shown; end the program cleanly
+    pending.clear();
+    ExitWhenAllowed(kExitOutputClosed);
+    return;
   }
   pending.clear();
 }
@@ -89,6 +81,6 @@ bool LineOpen() { return lineOpen; }
 
 bool OutputIsTerminal() { return Terminal(); }
 
-bool InputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
+bool InputIsTerminal() { return HostInputIsTerminal(); }
 
 }  // namespace zelt

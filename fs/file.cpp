@@ -1,15 +1,9 @@
 #include "fs/file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <ctime>
 
-#include "fs/host_path.h"
+#include "fs/file_host.h"
 #include "fs/platform.h"
 
 namespace zelt {
@@ -22,20 +16,8 @@ namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 int pendingError = 0;
 
-int ErrorCode() { return errno != 0 ? errno : EIO; }
-
 void WriteAt(File& f, const std::uint8_t* source, std::size_t n, std::int64_t offset) {
-  std::size_t done = 0;
-  while (done < n) {
-    const ssize_t w = pwrite(f.handle, source + done, n - done,
-                             offset + static_cast<std::int64_t>(done));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      SetIoError(ErrorCode());
-      return;
-    }
-    done += static_cast<std::size_t>(w);
-  }
+  HostWriteAt(f.handle, source, n, offset);
 }
 
 // Sends the dirty window to the host and empties the window.
@@ -47,18 +29,11 @@ void FlushWindow(File& f) {
 
 // Reads up to n bytes, and stops early once `wanted` of them have arrived: a short read of a
 // regular file is its end, which a second call would only confirm.
+// Reads up to n bytes, and stops early once `wanted` of them have arrived: a short read of a
+// regular file is its end, which a second call would only confirm.
 std::size_t ReadAt(File& f, std::uint8_t* destination, std::size_t n, std::int64_t offset,
                    std::size_t wanted) {
-  std::size_t done = 0;
-  while (done < n && (done == 0 || done < wanted)) {
-    const ssize_t got = pread(f.handle, destination + done, n - done,
-                              offset + static_cast<std::int64_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) SetIoError(ErrorCode());
-    if (got <= 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return done;
+  return HostReadAt(f.handle, destination, n, offset, wanted);
 }
 
 }  // namespace
@@ -66,7 +41,7 @@ std::size_t ReadAt(File& f, std::uint8_t* destination, std::size_t n, std::int64
 File::~File() {
   if (handle >= 0) {
     FlushWindow(*this);
-    close(handle);
+    HostClose(handle);
   }
 }
 
@@ -83,8 +58,8 @@ void SetIoError(int code) {
 
 void BindFile(File& file, std::string_view name) { file.name = std::string(name); }
 
-void AdoptHandle(File& file, int fd) {
-  file.handle = fd;
+void AdoptHandle(File& file, std::intptr_t handle) {
+  file.handle = handle;
   file.position = 0;
   file.bufferStart = 0;
   file.bufferLength = 0;
@@ -92,70 +67,40 @@ void AdoptHandle(File& file, int fd) {
   file.openedStampCurrent = false;
 }
 
-static std::int64_t ModifiedNanoseconds(const struct stat& st) {
-#ifdef __APPLE__
-  const struct timespec& modified = st.st_mtimespec;
-#else
-  const struct timespec& modified = st.st_mtim;
-#endif
-  return std::int64_t{modified.tv_sec} * 1000000000 + modified.tv_nsec;
-}
-
-static void OpenWith(File& file, int flags) {
+static void OpenWith(File& file, OpenMode mode) {
   CheckBreak();
   if (file.handle >= 0) CloseFile(file);
-  const std::string host = ToHostPath(file.name);
-  int fd;
-  // Not blocking, so that a named pipe standing at the name cannot hold the program up; only
-  // regular files are opened, and for them the flag changes nothing, so it stays.
-  do {
-    fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    SetIoError(ErrorCode());
-    return;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    SetIoError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    return;
-  }
-  AdoptHandle(file, fd);
-  file.openedSize = st.st_size;
-  file.openedModified = ModifiedNanoseconds(st);
+  FileStamp stamp;
+  const std::intptr_t handle = HostOpen(file.name, mode, stamp);
+  if (handle == kNoHandle) return;
+  AdoptHandle(file, handle);
+  file.openedSize = stamp.size;
+  file.openedModified = stamp.modified;
   file.openedStampCurrent = true;
 }
 
 bool CreateNewFile(File& file, std::string_view name) {
   CheckBreak();
   if (file.handle >= 0) CloseFile(file);
-  const std::string host = ToHostPath(name);
-  int fd;
-  do {
-    fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    SetIoError(ErrorCode());
-    return false;
-  }
+  const std::intptr_t handle = HostCreateNew(name);
+  if (handle == kNoHandle) return false;
   // Bound only now: until the file exists the name may be someone else's file.
   BindFile(file, name);
-  AdoptHandle(file, fd);
+  AdoptHandle(file, handle);
   return true;
 }
 
 void OpenExisting(File& file, Access access) {
-  OpenWith(file, access == Access::kRead ? O_RDONLY : O_RDWR);
+  OpenWith(file, access == Access::kRead ? OpenMode::kRead : OpenMode::kReadWrite);
 }
 
-void CreateFile(File& file) { OpenWith(file, O_RDWR | O_CREAT | O_TRUNC); }
+void CreateFile(File& file) { OpenWith(file, OpenMode::kCreate); }
 
 void CloseFile(File& file) {
   if (file.handle < 0) return;
   FlushWindow(file);
-  if (close(file.handle) != 0 && errno != EINTR) SetIoError(ErrorCode());
-  file.handle = -1;
+  HostClose(file.handle);
+  file.handle = kNoHandle;
   file.buffer.clear();
   file.buffer.shrink_to_fit();
 }
@@ -166,7 +111,7 @@ std::size_t ReadBytes(File& file, void* destination, std::size_t n) {
   if (readHook != nullptr) readHook(file);
   auto* out = static_cast<std::uint8_t*>(destination);
   if (file.handle < 0) {
-    SetIoError(EBADF);
+    SetIoError(kBadHandleError);
     return 0;
   }
   if (file.dirty) FlushWindow(file);
@@ -202,7 +147,7 @@ void WriteBytes(File& file, const void* source, std::size_t n) {
   file.openedStampCurrent = false;
   const auto* in = static_cast<const std::uint8_t*>(source);
   if (file.handle < 0) {
-    SetIoError(EBADF);
+    SetIoError(kBadHandleError);
     return;
   }
   // The window either holds read-ahead bytes, which a write makes stale, or pending bytes that
@@ -233,7 +178,7 @@ void PatchBytes(File& file, std::int64_t position, const void* source, std::size
   file.openedStampCurrent = false;
   const auto* in = static_cast<const std::uint8_t*>(source);
   if (file.handle < 0) {
-    SetIoError(EBADF);
+    SetIoError(kBadHandleError);
     return;
   }
   const std::int64_t windowEnd = file.bufferStart + static_cast<std::int64_t>(file.bufferLength);
@@ -259,11 +204,11 @@ void PatchBytes(File& file, std::int64_t position, const void* source, std::size
 void SeekFile(File& file, std::int64_t position) {
   CheckBreak();
   if (file.handle < 0) {
-    SetIoError(EBADF);
+    SetIoError(kBadHandleError);
     return;
   }
   if (position < 0) {
-    SetIoError(EINVAL);
+    SetIoError(kBadSeekError);
     return;
   }
   file.position = position;
@@ -274,15 +219,10 @@ std::int64_t FilePosition(const File& file) { return file.position; }
 std::int64_t FileSize(File& file) {
   CheckBreak();
   if (file.handle < 0) {
-    SetIoError(EBADF);
+    SetIoError(kBadHandleError);
     return 0;
   }
-  struct stat st;
-  if (fstat(file.handle, &st) != 0) {
-    SetIoError(ErrorCode());
-    return 0;
-  }
-  std::int64_t size = st.st_size;
+  std::int64_t size = HostSize(file.handle);
   if (file.dirty) size = std::max(size, file.bufferStart + std::int64_t(file.bufferLength));
   return size;
 }
@@ -290,140 +230,47 @@ std::int64_t FileSize(File& file) {
 void TruncateFile(File& file) {
   CheckBreak();
   if (file.handle < 0) {
-    SetIoError(EBADF);
+    SetIoError(kBadHandleError);
     return;
   }
   FlushWindow(file);
   file.openedStampCurrent = false;
-  if (ftruncate(file.handle, file.position) != 0) SetIoError(ErrorCode());
+  HostTruncate(file.handle, file.position);
 }
 
 void SyncFile(File& file) {
   if (file.handle < 0) return;
   FlushWindow(file);
-  if (fsync(file.handle) != 0) SetIoError(ErrorCode());
-}
-
-std::uint32_t DosTimeFromUnix(std::int64_t seconds) {
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm local{};
-  if (localtime_r(&t, &local) == nullptr) return 0x00210000;
-  int year = local.tm_year + 1900;
-  if (year < 1980) return 0x00210000;  // 1980-01-01 00:00:00
-  if (year > 2107) return (127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u;
-  const std::uint32_t date = (std::uint32_t(year - 1980) << 9) | (std::uint32_t(local.tm_mon + 1) << 5) |
-                             std::uint32_t(local.tm_mday);
-  const std::uint32_t time = (std::uint32_t(local.tm_hour) << 11) |
-                             (std::uint32_t(local.tm_min) << 5) | (std::uint32_t(local.tm_sec / 2));
-  return (date << 16) | time;
-}
-
-// The moment that the local clock shows as `local`. The zone's offset is taken from
-// localtime_r, which reads the zone's rules once per process, where mktime looks at them again
-// on every call. The second step corrects a guess that fell on the other side of a change of
-// offset.
-static std::int64_t LocalToUnix(std::tm local) {
-  const std::int64_t asUtc = static_cast<std::int64_t>(timegm(&local));
-  std::int64_t moment = asUtc;
-  for (int step = 0; step < 2; ++step) {
-    const std::time_t t = static_cast<std::time_t>(moment);
-    std::tm probe{};
-    if (localtime_r(&t, &probe) == nullptr) return moment;
-    moment = asUtc - probe.tm_gmtoff;
-  }
-  return moment;
-}
-
-std::int64_t UnixFromDosTime(std::uint32_t dosTime) {
-  const int day = int(dosTime >> 16) & 0x1F;
-  const int month = int(dosTime >> 21) & 0x0F;
-  const int year = int(dosTime >> 25) + 1980;
-  const int second = int(dosTime & 0x1F) * 2;
-  const int minute = int(dosTime >> 5) & 0x3F;
-  const int hour = int(dosTime >> 11) & 0x1F;
-  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  const bool real = month >= 1 && month <= 12 && day >= 1 &&
-                    day <= (month == 2 && !leap ? 28 : kDays[month - 1]) && hour < 24 &&
-                    minute < 60 && second < 60;
-  std::tm local{};
-  if (real) {
-    local.tm_year = year - 1900, local.tm_mon = month - 1, local.tm_mday = day;
-    local.tm_hour = hour, local.tm_min = minute, local.tm_sec = second;
-  } else {
-    local.tm_year = 80, local.tm_mon = 0, local.tm_mday = 1;
-  }
-  return LocalToUnix(local);
+  HostSync(file.handle);
 }
 
 FileStamp GetFileStamp(File& file) {
   CheckBreak();
   if (file.handle >= 0 && file.openedStampCurrent) return {file.openedSize, file.openedModified};
-  struct stat st;
-  if (file.handle < 0 || fstat(file.handle, &st) != 0) {
-    SetIoError(file.handle < 0 ? EBADF : ErrorCode());
+  if (file.handle < 0) {
+    SetIoError(kBadHandleError);
     return {};
   }
-  return {st.st_size, ModifiedNanoseconds(st)};
+  return HostStamp(file.handle);
 }
 
 std::uint32_t GetFileTime(File& file) {
   CheckBreak();
-  struct stat st;
-  if (file.handle < 0 || fstat(file.handle, &st) != 0) {
-    SetIoError(file.handle < 0 ? EBADF : ErrorCode());
+  if (file.handle < 0) {
+    SetIoError(kBadHandleError);
     return 0;
   }
-  return DosTimeFromUnix(st.st_mtime);
+  return HostGetTime(file.handle);
 }
 
 void SetFileTime(File& file, std::uint32_t dosTime) {
   CheckBreak();
   if (file.handle < 0) {
-    SetIoError(EBADF);
+    SetIoError(kBadHandleError);
     return;
   }
   FlushWindow(file);
-  struct timespec times[2];
-  times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(UnixFromDosTime(dosTime));
-  times[0].tv_nsec = times[1].tv_nsec = 0;
-  if (futimens(file.handle, times) != 0) SetIoError(ErrorCode());
-}
-
-std::uint8_t GetAttributes(std::string_view name) {
-  CheckBreak();
-  struct stat st;
-  if (stat(ToHostPath(name).c_str(), &st) != 0) {
-    SetIoError(ErrorCode());
-    return 0;
-  }
-  if (S_ISDIR(st.st_mode)) return kAttrDirectory;
-  std::uint8_t attributes = kAttrArchive;
-  if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
-  return attributes;
-}
-
-void SetAttributes(std::string_view name, std::uint8_t attributes) {
-  CheckBreak();
-  const std::string host = ToHostPath(name);
-  struct stat st;
-  if (lstat(host.c_str(), &st) != 0) {
-    SetIoError(ErrorCode());
-    return;
-  }
-  if (S_ISLNK(st.st_mode)) return;  // never change what a link points to
-  mode_t mode = st.st_mode & 07777;
-  if (attributes & kAttrReadOnly) {
-    mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
-  } else {
-    mode |= S_IWUSR;
-  }
-  if (chmod(host.c_str(), mode) != 0) SetIoError(ErrorCode());
-}
-
-void DeleteFile(File& file) {
-  CheckBreak();
-  if (unlink(ToHostPath(file.name).c_str()) != 0) SetIoError(ErrorCode());
+  HostSetTime(file.handle, dosTime);
 }
 
 void DeletePendingOutput() {
@@ -433,6 +280,5 @@ void DeletePendingOutput() {
   DeleteFile(*output);
   IoResult();
 }
-
 
 }  // namespace zelt

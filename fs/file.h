@@ -18,7 +18,7 @@ enum class Access { kRead, kReadWrite };
 constexpr int kShortReadError = 100;
 
 struct File {
-  int handle = -1;
+  std::intptr_t handle = -1;  // the host's handle; -1 when closed
   std::string name;  // the bound name, in system form (code page 852, backslashes)
 
   // A window of the file held in memory: either bytes read ahead, or bytes written and not yet
@@ -53,7 +53,7 @@ void CreateFile(File& file);                   // creates or empties the bound f
 // file is then left closed and its binding unchanged.
 bool CreateNewFile(File& file, std::string_view name);
 // For the host's own services: makes an open descriptor the file's, at position 0.
-void AdoptHandle(File& file, int handle);
+void AdoptHandle(File& file, std::intptr_t handle);
 void CloseFile(File& file);
 
 // Reads up to n bytes; returns how many arrived. A short read sets the pending error and leaves

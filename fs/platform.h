@@ -7,8 +7,16 @@
 namespace zelt {
 
 // The characters the user reads for an option's switch and for the path separator.
+#ifdef _WIN32
+// A Windows host shows the DOS characters and takes both '-' and '/' as the switch.
+constexpr char kSwitchChar = '/';
+constexpr char kShownSeparator = '\\';
+constexpr bool IsSwitchChar(char c) { return c == '/' || c == '-'; }
+#else
 constexpr char kSwitchChar = '-';
 constexpr char kShownSeparator = '/';
+constexpr bool IsSwitchChar(char c) { return c == '-'; }
+#endif
 
 // Installs the break handling and ignores SIGPIPE (a closed standard output is seen as a failed
 // write instead). Call once, first thing.

@@ -7,6 +7,7 @@
 #include "fs/host_path.h"
 #include "fs/path_parts.h"
 #include "fs/platform.h"
+#include "packer/fail.h"
 #include "select/command_settings.h"
 #include "select/selection_list.h"
 
@@ -36,10 +37,7 @@ void ResolveArchiveName(bool allowOwnFile) {
   settings.selection += exclusionsBefore;
 
   if (!named) {
-    if (!allowOwnFile) {
-      WriteLine(Msg("Musisz podać nazwę paczki"));
-      ExitProgram(kExitError);
-    }
+    if (!allowOwnFile) EndWithError("Musisz podać nazwę paczki");
     settings.archiveName = OwnProgramPath();  // no default extension for the program's own file
   } else if (name == ".") {
     settings.archiveName = OwnProgramPath();

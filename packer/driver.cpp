@@ -159,7 +159,7 @@ char ReadCommandLine() {
   scanPosition = 0;
   SkipBlanks();
   settings.selection.clear();
-  while (CurrentChar() == kSwitchChar) ParseOption();
+  while (IsSwitchChar(CurrentChar())) ParseOption();
   if (AtEndOfTail()) ShowUsage(false);
   const char command = UpperChar(CurrentChar());
   Advance();
@@ -171,7 +171,7 @@ char ReadCommandLine() {
   }
   SkipBlanks();
   while (!AtEndOfTail()) {
-    if (CurrentChar() == kSwitchChar) {
+    if (IsSwitchChar(CurrentChar())) {
       ParseOption();
     } else {
       settings.selection += NextWord();

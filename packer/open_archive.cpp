@@ -5,23 +5,14 @@
 #include "fs/codepage.h"
 #include "fs/long_names.h"
 #include "fs/platform.h"
+#include "packer/fail.h"
 #include "select/command_settings.h"
 
 namespace zelt {
 
-void CannotFindArchive() {
-  WriteText(Msg("Nie mogę znaleźć paczki "));
-  WriteName(settings.archiveName);
-  WriteLine();
-  ExitProgram(kExitError);
-}
+void CannotFindArchive() { EndWithError("Nie mogę znaleźć paczki ", settings.archiveName); }
 
-void NotAnArchive() {
-  WriteText(Msg("Plik "));
-  WriteName(settings.archiveName);
-  WriteLine(Msg(" nie jest paczką Z"));
-  ExitProgram(kExitError);
-}
+void NotAnArchive() { EndWithError("Plik ", settings.archiveName, " nie jest paczką Z"); }
 
 void OpenArchiveForReading(File& archive) {
   AssignExisting(archive, settings.archiveName);

@@ -96,7 +96,7 @@ void FindStubFile() {
 }
 
 void ParseStub() {
-  if (CurrentChar() == kSwitchChar) {
+  if (IsSwitchChar(CurrentChar())) {
     settings.stubFile.clear();
   } else {
     settings.stubFile = WordText(NextWord());
@@ -117,7 +117,7 @@ void ParseOption() {
   Advance();
   switch (UpperChar(letter)) {
     case 'X':
-      if (!IsBlank(CurrentChar()) && !AtEndOfTail() && CurrentChar() != kSwitchChar) {
+      if (!IsBlank(CurrentChar()) && !AtEndOfTail() && !IsSwitchChar(CurrentChar())) {
         settings.selection += NextWord();
         settings.selection += kExclusionMark;
         settings.selection += ' ';

@@ -1,16 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when they are missing.
+# Installs the Debian packages the build and the tests need, when they are missing: the POSIX
+# build's, and the cross-compiler and Wine for the Windows build.
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libvterm-dev pkg-config mandoc dpkg-dev clang)
+# mandoc lints the man pages; dpkg-dev and file let cpack work out the package's dependencies.
+packages=(cmake g++ make libgtest-dev libvterm-dev pkg-config mandoc dpkg-dev file clang)
+# Console programs under Wine need nothing of what Wine recommends (fonts, sound, graphics).
+windows_packages=(g++-mingw-w64-x86-64-posix googletest wine wine64)
 missing=()
+missing_windows=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
+for p in "${windows_packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing_windows+=("$p")
+done
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO=sudo
-if ((${#missing[@]})); then
+if ((${#missing[@]} + ${#missing_windows[@]})); then
   $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${missing[@]}"
+  if ((${#missing[@]})); then
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${missing[@]}"
+  fi
+  if ((${#missing_windows[@]})); then
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends \
+      "${missing_windows[@]}"
+  fi
 fi
 # The fuzzers need clang's libFuzzer and sanitizer runtimes, packaged by clang's version.
 fuzz_probe='extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'

@@ -8,6 +8,7 @@
 #include "console/progress.h"
 #include "fs/directory_search.h"
 #include "fs/file.h"
+#include "fs/host_path.h"
 #include "fs/path_parts.h"
 
 namespace zelt {
@@ -20,9 +21,9 @@ std::list<QueueNode>::iterator current = queue.end();
 
 }  // namespace
 
-// Names on disk compare the way the disk compares them. On POSIX that is exactly, so the key is
-// only the normalised name: no case folding, and two names differing only in case stay two files.
-std::string QueueKey(std::string_view name) { return StoredName(name); }
+// Names on disk compare the way the disk compares them: on POSIX exactly, so two names differing
+// only in case stay two files; on Windows ASCII-folded, so they are one.
+std::string QueueKey(std::string_view name) { return DiskNameKey(StoredName(name)); }
 
 bool FindInQueue(std::string_view key) {
   const auto found = index.find(std::string(key));

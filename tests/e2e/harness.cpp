@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,8 +22,25 @@ namespace zelt::e2e {
 
 namespace fs = std::filesystem;
 
-std::string ZeltBinary() { return ZELT_BINARY; }
-std::string BinDir() { return ZELT_BIN_DIR; }
+bool WindowsPrograms() {
+  const char* dir = std::getenv("ZELT_WINDOWS_BIN_DIR");
+  return dir != nullptr && *dir != '\0';
+}
+
+std::string BinDir() { return WindowsPrograms() ? std::getenv("ZELT_WINDOWS_BIN_DIR") : ZELT_BIN_DIR; }
+
+std::string ProgramFile(const std::string& stem) {
+  return BinDir() + "/" + stem + (WindowsPrograms() ? ".exe" : "");
+}
+
+std::string ZeltBinary() { return WindowsPrograms() ? ProgramFile("zelt") : ZELT_BINARY; }
+
+std::string Shown(std::string text) {
+  if (WindowsPrograms())
+    for (char& c : text)
+      if (c == '/') c = '\\';
+  return text;
+}
 
 std::time_t UtcTime(int year, int month, int day, int hour, int minute, int second) {
   std::tm t{};
@@ -135,10 +153,16 @@ RunResult RunChild(const std::string& program, const std::vector<std::string>& a
     close(errPipe[1]);
     setenv("TZ", "UTC", 1);
     std::vector<char*> argv;
+    static char wine[] = "wine";
+    if (WindowsPrograms()) argv.push_back(wine);
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    if (WindowsPrograms()) {
+      execvp("wine", argv.data());
+    } else {
+      execv(program.c_str(), argv.data());
+    }
     _exit(127);
   }
   close(outPipe[1]);

@@ -66,7 +66,16 @@ inline const std::string kBanner = "\nPaker plików  *  wersja 6.14\n\n";
 // 1999-06-15 12:30:00 UTC and friends.
 std::time_t UtcTime(int year, int month, int day, int hour, int minute, int second);
 
+// The programs under test: those of this build, or, when ZELT_WINDOWS_BIN_DIR names the
+// directory of the Windows build, zelt.exe and zeltsfx.exe there, each run started through Wine.
+bool WindowsPrograms();
 std::string ZeltBinary();
 std::string BinDir();
+// A program's file name in BinDir(): "zeltsfx" or "zeltsfx.exe".
+std::string ProgramFile(const std::string& stem);
+
+// What a program run prints for a path that the test wrote with '/': the POSIX programs show
+// '/', the Windows programs '\'.
+std::string Shown(std::string text);
 
 }  // namespace zelt::e2e

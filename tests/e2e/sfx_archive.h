@@ -18,7 +18,7 @@ namespace zelt::e2e::sfx {
 // 1999-06-15 12:30:00 as a DOS packed date-time.
 constexpr std::uint32_t kExampleTime = 0x26CF63C0;
 
-inline std::string StubBinary() { return BinDir() + "/zeltsfx"; }
+inline std::string StubBinary() { return ProgramFile("zeltsfx"); }
 
 inline std::string StubBytes() {
   std::ifstream in(StubBinary(), std::ios::binary);

@@ -1,7 +1,6 @@
 #include "packer/archive_name.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -62,12 +61,13 @@ TEST_F(ArchiveName, RelativeNamesExpandAgainstTheCurrentDirectoryKeepingCase) {
   settings.selection = Msg("Sub\\Paczka.ZeL ");
   ResolveArchiveName(false);
   EXPECT_EQ(settings.archivePath, CurrentDirectory() + Msg("\\Sub\\Paczka.ZeL"));
-  EXPECT_EQ(ToHostPath(settings.archivePath), tree.Root() + "/Sub/Paczka.ZeL");
+  EXPECT_EQ(ToHostPath(settings.archivePath),
+            (std::filesystem::path(tree.Root()) / "Sub" / "Paczka.ZeL").string());
 
   settings.selection = "..\\x ";
   ResolveArchiveName(false);
   EXPECT_EQ(ToHostPath(settings.archivePath),
-            std::filesystem::path(tree.Root()).parent_path().string() + "/x.zel");
+            (std::filesystem::path(tree.Root()).parent_path() / "x.zel").string());
 }
 
 TEST_F(ArchiveName, TheProgramsOwnFileWhenAllowedOrAskedFor) {

@@ -1,8 +1,8 @@
 // The entry writer and reader against the format's worked example, over memory and over files.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +15,7 @@
 #include "codecs/limits.h"
 #include "fs/file.h"
 #include "fs/host_path.h"
+#include "temp_dir.h"
 
 namespace zelt {
 namespace {
@@ -116,9 +117,7 @@ TEST(EntryReader, ReadsTheWorkedExampleBack) {
 // The body length is patched where the bytes stand: still in the file's write window, or
 // already sent to the host.
 TEST(EntryWriter, PatchesBodyLengthsInAFileWithoutLosingBufferedBytes) {
-  char pattern[] = "/tmp/zelt-ew-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
+  const std::string dir = test_support::MakeTempDir("zelt-ew-");
   File f;
   BindFile(f, *FromHostPath(dir + "/a.zel"));
   CreateFile(f);
@@ -145,7 +144,8 @@ TEST(EntryWriter, PatchesBodyLengthsInAFileWithoutLosingBufferedBytes) {
   file << in.rdbuf();
   EXPECT_TRUE(file.str() == Text(memory.bytes));
   EXPECT_EQ(file.str().substr(89 + 4, 4), U32Text(30));
-  std::system(("rm -rf " + dir).c_str());
+  in.close();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

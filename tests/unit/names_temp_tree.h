@@ -2,21 +2,33 @@
 // directory, and removed (with the old current directory restored) at the end.
 #pragma once
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "console/output.h"
 #include "console/progress.h"
+#include "fs/platform.h"
 #include "select/command_settings.h"
 #include "select/file_queue.h"
 
 namespace zelt::test_support {
+
+// A host path from UTF-8 text, on every host (a plain string would be the ANSI code page on
+// Windows).
+inline std::filesystem::path HostFile(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// An expected line of output: the POSIX host shows '/' for the system's '\', Windows '\'.
+inline std::string Shown(std::string text) {
+  for (char& c : text)
+    if (c == '/') c = kShownSeparator;
+  return text;
+}
 
 inline void ClearQueue() {
   while (!QueueEmpty()) RemoveCurrent();
@@ -25,16 +37,17 @@ inline void ClearQueue() {
 class TempTree {
  public:
   TempTree() {
-    char old[PATH_MAX];
-    EXPECT_NE(getcwd(old, sizeof old), nullptr);
-    oldCwd_ = old;
-    std::string pattern = (std::filesystem::temp_directory_path() / "zelt-test-XXXXXX").string();
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    EXPECT_EQ(chdir(root_.c_str()), 0);
+    oldCwd_ = std::filesystem::current_path();
+    std::random_device seed;
+    std::filesystem::path root;
+    do {
+      root = std::filesystem::temp_directory_path() / ("zelt-test-" + std::to_string(seed()));
+    } while (!std::filesystem::create_directory(root));
+    root_ = std::filesystem::canonical(root).string();
+    std::filesystem::current_path(root_);
   }
   ~TempTree() {
-    EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
+    std::filesystem::current_path(oldCwd_);
     std::error_code ignored;
     // Read-only directories made by a test must not keep their contents alive.
     std::filesystem::permissions(root_, std::filesystem::perms::owner_all, ignored);
@@ -47,17 +60,17 @@ class TempTree {
 
   // Paths are host paths (UTF-8, '/') relative to the root.
   static void File(const std::string& path, std::size_t size = 0) {
-    const auto parent = std::filesystem::path(path).parent_path();
+    const auto parent = HostFile(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent);
-    std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+    std::ofstream(HostFile(path), std::ios::binary) << std::string(size, 'x');
   }
-  static void Dir(const std::string& path) { std::filesystem::create_directories(path); }
+  static void Dir(const std::string& path) { std::filesystem::create_directories(HostFile(path)); }
   static void Link(const std::string& target, const std::string& path) {
-    std::filesystem::create_symlink(target, path);
+    std::filesystem::create_symlink(HostFile(target), HostFile(path));
   }
 
  private:
-  std::string oldCwd_;
+  std::filesystem::path oldCwd_;
   std::string root_;
 };
 

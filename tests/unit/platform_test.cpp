@@ -13,12 +13,42 @@
 #include "console/output.h"
 #include "fs/file.h"
 #include "fs/threads.h"
+#ifdef _WIN32
+#include "fs/windows_api.h"
+#endif
 
 namespace zelt {
 namespace {
 
 std::string trace;
 ExitHandler previous = nullptr;
+
+// A break as the host delivers it. On Windows that is the console's handler, called on a thread
+// of the console's own; a test process has no console to raise the event in, so the handler is
+// called as the console would call it.
+void RaiseBreak([[maybe_unused]] int signal = SIGINT) {
+#ifdef _WIN32
+  if (!NoteConsoleBreak(CTRL_C_EVENT)) std::fputs("not handled\n", stderr);
+#else
+  std::raise(signal);  // only noted
+#endif
+}
+
+void SetVariable(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value);
+#else
+  setenv(name, value, 1);
+#endif
+}
+
+void UnsetVariable(const char* name) {
+#ifdef _WIN32
+  _putenv_s(name, "");
+#else
+  unsetenv(name);
+#endif
+}
 
 void First() { trace += "first;"; }
 void Second() {
@@ -34,7 +64,7 @@ TEST(Platform, ExitRunsTheHandlerChainNewestFirst) {
         trace.clear();
         ExitProgram(0);
       },
-      [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }, "");
+      ::testing::ExitedWithCode(0), "");
   // The chain itself, observed without ending the process.
   trace.clear();
   SetExitHandler(First);
@@ -49,7 +79,7 @@ TEST(Platform, ABreakEndsTheProgramWithCode255AtTheNextOperation) {
   EXPECT_EXIT(
       {
         InitPlatform();
-        std::raise(SIGINT);  // only noted
+        RaiseBreak();
         std::fputs("still running\n", stderr);
         WriteText("x");  // a console operation honours it
         std::fputs("not reached\n", stderr);
@@ -64,7 +94,7 @@ TEST(Platform, HeldBreaksWaitForTheirRelease) {
         InitPlatform();
         HoldBreaks();
         HoldBreaks();
-        std::raise(SIGTERM);
+        RaiseBreak(SIGTERM);
         WriteText("x");
         std::fputs("held;", stderr);
         ReleaseBreaks();  // the inner hold: still held
@@ -90,7 +120,7 @@ TEST(Platform, HeldBreaksWaitForTheirRelease) {
       {
         InitPlatform();
         HoldBreaks();
-        std::raise(SIGINT);
+        RaiseBreak();
         WriteText("x");
         ExitProgram(0);
       },
@@ -127,6 +157,7 @@ TEST(Platform, ThePendingErrorKeepsTheFirstFailureUntilQueried) {
 // Local times of a zone with summer time, given as rules so that no zone file is needed: every
 // time that the clock shows comes back as the same DOS value, and a summer and a winter time
 // name the right moments.
+#ifndef _WIN32
 TEST(Platform, DosTimesRoundTripInAZoneWithSummerTime) {
   const char* old = std::getenv("TZ");
   const std::string saved = old != nullptr ? old : "";
@@ -165,9 +196,10 @@ TEST(Platform, DosTimesRoundTripInAZoneWithSummerTime) {
   }
   tzset();
 }
+#endif
 
 TEST(Platform, ThreadCountComesFromTheEnvironmentOrTheCores) {
-  unsetenv("ZELT_THREADS");
+  UnsetVariable("ZELT_THREADS");
   const unsigned cores = ThreadsToUse();
   EXPECT_GE(cores, 1u);
   struct Case {
@@ -176,10 +208,10 @@ TEST(Platform, ThreadCountComesFromTheEnvironmentOrTheCores) {
   };
   for (const Case& c : {Case{"1", 1}, Case{"3", 3}, Case{"100000", kMaxThreads},
                         Case{"0", cores}, Case{"-2", cores}, Case{"4x", cores}, Case{"", cores}}) {
-    setenv("ZELT_THREADS", c.value, 1);
+    SetVariable("ZELT_THREADS", c.value);
     EXPECT_EQ(ThreadsToUse(), c.threads) << '"' << c.value << '"';
   }
-  unsetenv("ZELT_THREADS");
+  UnsetVariable("ZELT_THREADS");
 }
 
 }  // namespace

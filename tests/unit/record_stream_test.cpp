@@ -2,9 +2,9 @@
 #include "archive/record_stream.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +12,7 @@
 #include "archive/layout.h"
 #include "fs/file.h"
 #include "fs/host_path.h"
+#include "temp_dir.h"
 
 namespace zelt {
 namespace {
@@ -19,11 +20,12 @@ namespace {
 class RecordStream : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zelt-rs-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = test_support::MakeTempDir("zelt-rs-");
   }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
 
   std::string Name(const std::string& leaf) { return *FromHostPath(dir_ + "/" + leaf); }
   std::string Contents(const std::string& leaf) {

@@ -5,6 +5,7 @@
 #include "console/progress.h"
 #include "fs/codepage.h"
 #include "fs/file.h"
+#include "fs/host_path.h"
 #include "names_temp_tree.h"
 #include "select/file_queue.h"
 #include "fs/path_parts.h"
@@ -43,10 +44,15 @@ TEST(QueueKey, NormalisesButKeepsTheCaseOfAnExactDisk) {
       {"Docs\\ReadMe.txt", "Docs\\ReadMe.txt"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(QueueKey(c.name), c.key) << c.name;
+    EXPECT_EQ(QueueKey(c.name), DiskNameKey(c.key)) << c.name;
     EXPECT_EQ(StoredName(c.name), c.key) << c.name;
   }
+#ifdef _WIN32
+  EXPECT_EQ(QueueKey("Docs\\ReadMe.txt"), "DOCS\\README.TXT");  // folded as the disk folds
+  EXPECT_NE(QueueKey(Msg("ą.txt")), QueueKey(Msg("Ą.txt")));  // ASCII letters only
+#else
   EXPECT_NE(QueueKey("a.txt"), QueueKey("A.TXT"));
+#endif
 }
 
 using FileQueue = FreshRun;
@@ -64,12 +70,17 @@ TEST_F(FileQueue, AFileFoundTwiceIsQueuedOnceAtItsFirstPlace) {
   EXPECT_EQ(CurrentNode()->dateTime, 0x2E650000u);
 }
 
-TEST_F(FileQueue, NamesDifferingInCaseAreTwoFiles) {
+TEST_F(FileQueue, NamesDifferingInCaseAreTwoFilesOnlyWhereTheDiskSaysSo) {
   AddFound("", FileItem("a.txt", 1), false);
   AddFound("", FileItem("A.TXT", 2), false);
+  EXPECT_TRUE(FindInQueue(QueueKey("A.TXT")));
+#ifdef _WIN32
+  EXPECT_EQ(QueueLength(), 1u);  // one file: the first finding stands
+  EXPECT_EQ(CurrentNode()->name, "a.txt");
+#else
   EXPECT_EQ(QueueLength(), 2u);
-  EXPECT_TRUE(FindInQueue("A.TXT"));
   EXPECT_EQ(CurrentNode()->size, 2u);
+#endif
 }
 
 TEST_F(FileQueue, ExclusionRemovesOnlyWhatIsQueued) {
@@ -78,8 +89,8 @@ TEST_F(FileQueue, ExclusionRemovesOnlyWhatIsQueued) {
   AddFound("", FileItem("drop.bak", 2), true);
   AddFound("", FileItem("never.bak", 4), true);
   EXPECT_EQ(QueueLength(), 1u);
-  EXPECT_FALSE(FindInQueue("drop.bak"));
-  EXPECT_FALSE(FindInQueue("never.bak"));
+  EXPECT_FALSE(FindInQueue(QueueKey("drop.bak")));
+  EXPECT_FALSE(FindInQueue(QueueKey("never.bak")));
   // An excluded file can be selected again by a later mask.
   AddFound("", FileItem("drop.bak", 2), false);
   EXPECT_EQ(QueueLength(), 2u);
@@ -90,7 +101,7 @@ TEST_F(FileQueue, DirectoriesGetABackslashAndNoSize) {
   AddFound("d\\", DirItem("e"), false);
   EXPECT_EQ(QueueLength(), 1u);
   EXPECT_EQ(progress.totalBytes, 0);
-  ASSERT_TRUE(FindInQueue("d\\e\\"));
+  ASSERT_TRUE(FindInQueue(QueueKey("d\\e\\")));
   EXPECT_EQ(CurrentNode()->name, "d\\e\\");
   EXPECT_EQ(CurrentNode()->size, 0u);
   AddFound("d\\", DirItem("e"), true);
@@ -126,11 +137,11 @@ TEST_F(FileQueue, ManyFilesKeepOrderAndIndex) {
   EXPECT_EQ(QueueLength(), std::size_t(kFiles));
   EXPECT_EQ(progress.totalBytes, 3 * kFiles);
   for (int i = 0; i < kFiles; i += 3) {
-    ASSERT_TRUE(FindInQueue(std::to_string(i).insert(0, "dir\\f")));
+    ASSERT_TRUE(FindInQueue(QueueKey(std::to_string(i).insert(0, "dir\\f"))));
     RemoveCurrent();
   }
-  EXPECT_FALSE(FindInQueue("dir\\f0"));
-  ASSERT_TRUE(FindInQueue("dir\\f1"));
+  EXPECT_FALSE(FindInQueue(QueueKey("dir\\f0")));
+  ASSERT_TRUE(FindInQueue(QueueKey("dir\\f1")));
   EXPECT_EQ(CurrentNode()->name, "dir\\f1");
   // The head is the first survivor in discovery order.
   RemoveCurrent();

@@ -19,6 +19,8 @@ namespace zelt {
 namespace {
 
 using test_support::FreshRun;
+using test_support::HostFile;
+using test_support::Shown;
 using test_support::TempTree;
 using Names = std::vector<std::string>;
 
@@ -77,7 +79,11 @@ TEST_F(Walker, ARecursiveMaskTypedByTheUserQueuesNoDirectory) {
   TempTree::File("x/c.TXT");
   TempTree::Dir("x/empty");
   Walk({"*\\*.TXT"});
+#ifdef _WIN32
+  EXPECT_EQ(Queued(), (Names{"a.TXT", "b.txt", "x\\c.TXT"}));  // the disk folds ASCII letters
+#else
   EXPECT_EQ(Queued(), (Names{"a.TXT", "x\\c.TXT"}));  // the disk compares exactly
+#endif
 }
 
 TEST_F(Walker, ExclusionsTakeEffectInListOrder) {
@@ -112,6 +118,9 @@ TEST_F(Walker, DotDirectoriesAreNeverEnteredButDotFilesArePacked) {
 }
 
 TEST_F(Walker, LinksToFilesArePackedAndLinksToDirectoriesNeverFollowed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links are a POSIX fixture";
+#endif
   TempTree::File("dir/real", 6);
   TempTree::Link("..", "dir/up");
   TempTree::Link("real", "dir/alias");
@@ -122,6 +131,9 @@ TEST_F(Walker, LinksToFilesArePackedAndLinksToDirectoriesNeverFollowed) {
 }
 
 TEST_F(Walker, ALinkThatPointsNowhereIsReportedOnceAndLeftOut) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links are a POSIX fixture";
+#endif
   TempTree::File("d/real", 4);
   TempTree::Link("gone", "d/dangling");
   TempTree::Link("loop", "d/loop");
@@ -139,6 +151,9 @@ TEST_F(Walker, ALinkThatPointsNowhereIsReportedOnceAndLeftOut) {
 }
 
 TEST_F(Walker, NamesThatCannotBeStoredAreReportedOnceAndLeftOut) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a line break and bytes that are not UTF-8 cannot be Windows names";
+#endif
   TempTree::File("sub/日本.txt");
   TempTree::File("sub/ok.txt", 3);
   TempTree::File("sub/line\nbreak");
@@ -161,7 +176,7 @@ TEST_F(Walker, StoredNamesLongerThan255BytesAreRefused) {
   TempTree::File(directory + "/" + std::string(194, 'f'));  // 60 + 1 + 194 = 255 bytes
   TempTree::File(directory + "/" + std::string(195, 'g'));
   const std::string shown = Walk({".\\" + directory});
-  EXPECT_EQ(shown, directory + "/" + std::string(195, 'g') + " <- Niedozwolona nazwa pliku!\n");
+  EXPECT_EQ(shown, Shown(directory + "/" + std::string(195, 'g') + " <- Niedozwolona nazwa pliku!\n"));
   EXPECT_EQ(Queued(), (Names{".\\" + directory + "\\" + std::string(194, 'f')}));
 }
 
@@ -220,7 +235,12 @@ TEST_F(Walker, AbsoluteMasksKeepTheirPrefix) {
 }
 
 TEST_F(Walker, PolishLettersRoundTripThroughTheDisk) {
+#ifdef _WIN32
+  // The Windows disk holds "ą" and "Ą" as one name, so one case is enough there.
+  const std::string letters = "ąćęłńóśźż";
+#else
   const std::string letters = "ąćęłńóśźżĄĆĘŁŃÓŚŹŻ";
+#endif
   Names expected;
   for (std::size_t i = 0; i < letters.size(); i += 2) {
     const std::string letter = letters.substr(i, 2);
@@ -234,7 +254,7 @@ TEST_F(Walker, PolishLettersRoundTripThroughTheDisk) {
   const Names queued = Queued();
   EXPECT_EQ(queued, expected);
   for (const std::string& name : queued)
-    EXPECT_TRUE(std::filesystem::exists(ToHostPath(name))) << Cp852ToUtf8(name);
+    EXPECT_TRUE(std::filesystem::exists(HostFile(ToHostPath(name)))) << Cp852ToUtf8(name);
 }
 
 }  // namespace

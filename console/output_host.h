@@ -1,0 +1,13 @@
+// The host's calls beneath the console output of console/output.h. Internal to console/.
+#pragma once
+#include <string_view>
+
+namespace zelt {
+
+// Writes the bytes (UTF-8 text, and on a terminal the control sequences of
+// console/screen_codes.h) to standard output; false when standard output is gone.
+bool HostWriteOutput(std::string_view bytes);
+bool HostOutputIsTerminal();
+bool HostInputIsTerminal();
+
+}  // namespace zelt

@@ -1,0 +1,25 @@
+// Standard output and input on POSIX.
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/output_host.h"
+
+namespace zelt {
+
+bool HostWriteOutput(std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool HostOutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
+
+bool HostInputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
+
+}  // namespace zelt

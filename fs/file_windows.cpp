@@ -1,0 +1,184 @@
+// The file services' host calls on Windows: handles from CreateFileW, positioned reads and
+// writes, and the real DOS attribute bits and local date-times.
+#include "fs/windows_api.h"
+
+#include <algorithm>
+
+#include "fs/file.h"
+#include "fs/file_host.h"
+#include "fs/platform.h"
+
+namespace zelt {
+
+const int kBadHandleError = ERROR_INVALID_HANDLE;
+const int kBadSeekError = ERROR_NEGATIVE_SEEK;
+
+namespace {
+
+HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+OVERLAPPED At(std::int64_t offset) {
+  OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset));
+  where.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+  return where;
+}
+
+constexpr std::size_t kLargestTransfer = 1u << 30;
+
+}  // namespace
+
+std::int64_t Ticks(const FILETIME& time) {
+  return static_cast<std::int64_t>((std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+}
+
+std::intptr_t HostOpen(std::string_view name, OpenMode mode, FileStamp& stamp) {
+  const DWORD access = mode == OpenMode::kRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+  const DWORD disposition = mode == OpenMode::kCreate ? CREATE_ALWAYS : OPEN_EXISTING;
+  // Others may read and write meanwhile, as with the POSIX host; renaming and deleting the open
+  // file is allowed too, so that a finished temporary file can be put in place.
+  const HANDLE handle =
+      CreateFileW(WidePath(name).c_str(), access,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
+                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    SetIoError(LastErrorCode());
+    return kNoHandle;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {  // a device or a pipe is no file
+    CloseHandle(handle);
+    SetIoError(ERROR_INVALID_FUNCTION);
+    return kNoHandle;
+  }
+  stamp = {(std::int64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+           Ticks(info.ftLastWriteTime)};
+  return reinterpret_cast<std::intptr_t>(handle);
+}
+
+// CREATE_NEW fails on any existing name, a link included, and never follows one.
+std::intptr_t HostCreateNew(std::string_view name) {
+  const HANDLE handle = CreateFileW(WidePath(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    SetIoError(LastErrorCode());
+    return kNoHandle;
+  }
+  return reinterpret_cast<std::intptr_t>(handle);
+}
+
+void HostClose(std::intptr_t handle) {
+  if (!CloseHandle(AsHandle(handle))) SetIoError(LastErrorCode());
+}
+
+std::size_t HostReadAt(std::intptr_t handle, std::uint8_t* destination, std::size_t n,
+                       std::int64_t offset, std::size_t wanted) {
+  std::size_t done = 0;
+  while (done < n && (done == 0 || done < wanted)) {
+    OVERLAPPED where = At(offset + static_cast<std::int64_t>(done));
+    DWORD got = 0;
+    const DWORD ask = static_cast<DWORD>(std::min(n - done, kLargestTransfer));
+    if (!ReadFile(AsHandle(handle), destination + done, ask, &got, &where)) {
+      if (GetLastError() != ERROR_HANDLE_EOF) SetIoError(LastErrorCode());
+      break;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+void HostWriteAt(std::intptr_t handle, const std::uint8_t* source, std::size_t n,
+                 std::int64_t offset) {
+  std::size_t done = 0;
+  while (done < n) {
+    OVERLAPPED where = At(offset + static_cast<std::int64_t>(done));
+    DWORD written = 0;
+    const DWORD ask = static_cast<DWORD>(std::min(n - done, kLargestTransfer));
+    if (!WriteFile(AsHandle(handle), source + done, ask, &written, &where) || written == 0) {
+      SetIoError(LastErrorCode());
+      return;
+    }
+    done += written;
+  }
+}
+
+std::int64_t HostSize(std::intptr_t handle) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(AsHandle(handle), &size)) {
+    SetIoError(LastErrorCode());
+    return 0;
+  }
+  return size.QuadPart;
+}
+
+void HostTruncate(std::intptr_t handle, std::int64_t size) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = size;
+  if (!SetFileInformationByHandle(AsHandle(handle), FileEndOfFileInfo, &end, sizeof end))
+    SetIoError(LastErrorCode());
+}
+
+void HostSync(std::intptr_t handle) {
+  if (!FlushFileBuffers(AsHandle(handle))) SetIoError(LastErrorCode());
+}
+
+FileStamp HostStamp(std::intptr_t handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(AsHandle(handle), &info)) {
+    SetIoError(LastErrorCode());
+    return {};
+  }
+  return {(std::int64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+          Ticks(info.ftLastWriteTime)};
+}
+
+std::uint32_t HostGetTime(std::intptr_t handle) {
+  FILETIME written;
+  if (!::GetFileTime(AsHandle(handle), nullptr, nullptr, &written)) {
+    SetIoError(LastErrorCode());
+    return 0;
+  }
+  return DosTimeFromFileTime(written);
+}
+
+void HostSetTime(std::intptr_t handle, std::uint32_t dosTime) {
+  const FILETIME written = FileTimeFromDosTime(dosTime);
+  if (!::SetFileTime(AsHandle(handle), nullptr, &written, &written)) SetIoError(LastErrorCode());
+}
+
+// The DOS bits are the host's own: read-only, hidden, system, directory and archive.
+std::uint8_t GetAttributes(std::string_view name) {
+  CheckBreak();
+  const DWORD attributes = GetFileAttributesW(WidePath(name).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    SetIoError(LastErrorCode());
+    return 0;
+  }
+  return static_cast<std::uint8_t>(attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem |
+                                                 kAttrDirectory | kAttrArchive));
+}
+
+void SetAttributes(std::string_view name, std::uint8_t attributes) {
+  CheckBreak();
+  const std::wstring path = WidePath(name);
+  const DWORD present = GetFileAttributesW(path.c_str());
+  if (present == INVALID_FILE_ATTRIBUTES) {
+    SetIoError(LastErrorCode());
+    return;
+  }
+  if (present & FILE_ATTRIBUTE_REPARSE_POINT) return;  // never change what a link points to
+  const DWORD settable = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
+  DWORD wanted = attributes & settable;
+  if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
+  if (!SetFileAttributesW(path.c_str(), wanted)) SetIoError(LastErrorCode());
+}
+
+void DeleteFile(File& file) {
+  CheckBreak();
+  if (!DeleteFileW(WidePath(file.name).c_str())) SetIoError(LastErrorCode());
+}
+
+}  // namespace zelt

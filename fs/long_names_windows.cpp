@@ -1,0 +1,94 @@
+// The long-name layer on Windows: every name is a long name, so each operation goes straight to
+// the host's wide call on the converted name.
+#include "fs/long_names.h"
+
+#include <random>
+
+#include "fs/path_parts.h"
+#include "fs/platform.h"
+#include "fs/windows_api.h"
+
+namespace zelt {
+namespace {
+
+bool IsLink(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+}  // namespace
+
+std::string ShortPathName(std::string_view) { return {}; }
+
+void AssignExisting(File& file, std::string_view name) { BindFile(file, name); }
+
+// The caller creates the file right after binding it. A link standing at the name is removed
+// first, so that the create makes a new file instead of writing through the link; the link's
+// target is never touched.
+void AssignCreated(File& file, std::string_view name) {
+  CheckBreak();
+  const std::wstring path = WidePath(name);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (IsLink(attributes)) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      RemoveDirectoryW(path.c_str());
+    } else {
+      DeleteFileW(path.c_str());
+    }
+  }
+  BindFile(file, name);
+}
+
+void RenameLong(File& file, std::string_view oldName, std::string_view newName) {
+  CheckBreak();
+  if (!MoveFileExW(WidePath(oldName).c_str(), WidePath(newName).c_str(), 0)) {
+    SetIoError(LastErrorCode());
+    return;
+  }
+  file.name = std::string(newName);
+}
+
+void MakeDirLong(std::string_view path) {
+  CheckBreak();
+  if (!CreateDirectoryW(WidePath(path).c_str(), nullptr)) SetIoError(LastErrorCode());
+}
+
+bool DirectoryExists(std::string_view path) {
+  CheckBreak();
+  // "C:" names the drive's current directory, which the host's attribute call does not take.
+  std::string named(path);
+  if (named.size() == 2 && named[1] == ':') named += '.';
+  const DWORD attributes = GetFileAttributesW(WidePath(named).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void MakeDirectories(std::string_view path) {
+  if (path.empty() || path.back() == ':') return;
+  std::string_view p = path.substr(0, path.size() - 1);  // the final '\'
+  if (p.empty() || p.back() == ':' || DirectoryExists(p)) return;
+  MakeDirectories(DirPart(p));
+  MakeDirLong(p);
+}
+
+void MakeTempFile(std::string& directory) {
+  CheckBreak();
+  std::string result = directory.empty() ? std::string(".\\") : directory;
+  if (result.back() != '\\' && result.back() != ':') result += '\\';
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device seed;
+  std::minstd_rand pick(seed() ^ GetCurrentProcessId() ^ GetTickCount());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = "zelt";
+    for (int i = 0; i < 6; ++i) name += kLetters[pick() % (sizeof kLetters - 1)];
+    const HANDLE handle = CreateFileW(WidePath(result + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      CloseHandle(handle);
+      directory = result + name;
+      return;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  SetIoError(LastErrorCode());
+}
+
+}  // namespace zelt

@@ -1,0 +1,62 @@
+// The program's surroundings on POSIX: signals, the arguments, /proc/self/exe.
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+#include <vector>
+
+#include "fs/codepage.h"
+#include "fs/command_tail.h"
+#include "fs/host_path.h"
+#include "fs/platform.h"
+#include "fs/platform_host.h"
+
+namespace zelt {
+namespace {
+
+std::string commandTail = "\r";
+
+extern "C" void NoteBreak(int) { NoteBreakRequest(); }
+
+}  // namespace
+
+void InitPlatform() {
+  struct sigaction action{};
+  action.sa_handler = NoteBreak;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool BuildCommandTail(int argc, char** argv, const char** refused) {
+  commandTail.clear();
+  for (int i = 1; i < argc; ++i) {
+    auto word = Utf8ToCp852(argv[i]);
+    if (!word) {
+      if (refused != nullptr) *refused = argv[i];
+      return false;
+    }
+    if (i > 1) commandTail += ' ';
+    for (char& c : *word) {
+      if (c == '/') c = '\\';
+      if (c == ' ') c = kSpaceInWord;
+      if (c == '\t') c = kTabInWord;
+    }
+    commandTail += *word;
+  }
+  commandTail += '\r';
+  return true;
+}
+
+const std::string& CommandTail() { return commandTail; }
+
+std::string OwnProgramPath() {
+  std::vector<char> buffer(PATH_MAX + 1);
+  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (n <= 0) return {};
+  const std::string host(buffer.data(), static_cast<std::size_t>(n));
+  if (auto path = FromHostPath(host)) return *path;
+  return {};
+}
+
+}  // namespace zelt
