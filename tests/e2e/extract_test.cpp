@@ -223,6 +223,7 @@ TEST(Extract, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
 }
 
 TEST(Extract, ANamedPipeAtTheOutputNameDoesNotHoldTheProgramUp) {
+  SKIP_FOR_WINDOWS_PROGRAMS("named pipes in the file system are a POSIX fixture");
   Sandbox box;
   box.WriteFile("f.txt", "archived", kJune);
   box.Run({"a", "arch", "f.txt"});
