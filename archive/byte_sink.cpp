@@ -16,6 +16,11 @@ bool FileSink::Patch(std::int64_t position, const void* source, std::size_t n) {
 
 std::int64_t FileSink::Position() const { return FilePosition(file); }
 
+bool FileSink::Flush() {
+  FlushFile(file);
+  return IoResult() == 0;
+}
+
 bool MemorySink::Write(const void* source, std::size_t n) {
   ++calls;
   if (failAtCall != 0 && calls >= failAtCall) return false;

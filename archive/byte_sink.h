@@ -25,6 +25,8 @@ struct FileSink final : ByteSink {
   bool Write(const void* source, std::size_t n) override;
   bool Patch(std::int64_t position, const void* source, std::size_t n) override;
   std::int64_t Position() const override;
+  // Sends what the file still buffers: false when the host refused it (a full disk).
+  bool Flush();
   File& file;
 };
 

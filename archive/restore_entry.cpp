@@ -149,8 +149,11 @@ RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
   FileSink sink(output);
   const PayloadReader readPayload =
       options.readPayload != nullptr ? options.readPayload : ReadFilePayload;
-  const PayloadResult payload =
+  PayloadResult payload =
       readPayload(reader, entry, fields, sink, options.plain, options.packed, options.progress);
+  // The last bytes may still wait in the file's buffer: a disk that refuses them fails the entry
+  // here, before the time and attributes are set and their errors let go.
+  if (payload == PayloadResult::kComplete && !sink.Flush()) payload = PayloadResult::kOutputFailed;
   if (payload != PayloadResult::kComplete) {
     DiscardOutputFile(output);
     pendingOutput = nullptr;

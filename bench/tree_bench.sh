@@ -11,11 +11,12 @@
 # timing). Printed per input: the median seconds and median peak memory of every command with
 # the size it wrote, the zelt/other ratio of every round and its median, and then, from one
 # traced run each, the system calls per file of zelt and tar (strace -c -f).
-# Needs a Release build in build/; installs strace, zstd, zip, unzip and time when missing.
+# Runs build/zelt (a Release build), or the program that $ZELT names, so that two builds can be
+# compared; installs strace, zstd, zip, unzip and time when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-zelt=$root/build/zelt
+zelt=${ZELT:-$root/build/zelt}
 data=${ZELT_BENCH_DATA:-$root/build-bench/data}
 rounds=5
 if [ "${1:-}" = -r ]; then
@@ -39,7 +40,7 @@ fi
 bench/make_corpus.sh --trees "$data" "$@"
 work=$(mktemp -d "${TMPDIR:-/tmp}/zelt-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-echo "$(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), zelt $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?'), ${ZELT_THREADS:+ZELT_THREADS=$ZELT_THREADS, }$rounds rounds"
+echo "$(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), $zelt, ${ZELT_THREADS:+ZELT_THREADS=$ZELT_THREADS, }$rounds rounds"
 
 # timed LABEL OUTPUT COMMAND...: runs the command in the current directory; appends
 # "round label microseconds peak-kB output-bytes" to the results of the current input.

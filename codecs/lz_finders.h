@@ -60,31 +60,26 @@ inline Match FindNearest(const PairChains& chains, const std::uint8_t* block, st
   if (p - q - 1 >= window) return {};
   const std::uint8_t* here = block + p;
   const std::size_t left = n - p;
-  if (left > 16 && std::endian::native == std::endian::little) {
+  if (left > 8 && std::endian::native == std::endian::little) {
     // Each candidate is scored as (length << 11) | distance, distance < 2048: the largest score
     // is the longest candidate and, among equally long ones, the farthest, as in the backward
-    // scan. Lengths below 16 come from two 8-byte comparisons; no candidate that short can reach
-    // the end of the block, which is more than 16 bytes away.
-    const std::uint64_t ahead0 = Load64(here);
-    const std::uint64_t ahead1 = Load64(here + 8);
+    // scan. Lengths below 8 come from one 8-byte comparison; no candidate that short can reach
+    // the end of the block, which is more than 8 bytes away.
+    const std::uint64_t ahead = Load64(here);
     std::uint32_t best = 0;
     do {
       const std::uint8_t* there = block + q;
-      // The number of equal low bits of the 16 bytes, as one 128-bit count: the second word
-      // counts only when the first is all equal (its count is then 64).
-      const unsigned z0 = static_cast<unsigned>(std::countr_zero(Load64(there) ^ ahead0));
-      const unsigned z1 = static_cast<unsigned>(std::countr_zero(Load64(there + 8) ^ ahead1));
-      unsigned m = (z0 + (z1 & (0u - (z0 >> 6)))) >> 3;
-      if (m == 16) [[unlikely]] {
+      unsigned m = static_cast<unsigned>(std::countr_zero(Load64(there) ^ ahead)) >> 3;
+      if (m == 8) [[unlikely]] {
         // A candidate shorter than the best cannot win: one byte, the one at the best length,
         // usually rules it out. Such a candidate cannot reach the end of the block either, as
         // the best does not.
         const std::size_t bestLength = best >> 11;
-        if (bestLength > 16 && there[bestLength - 1] != here[bestLength - 1]) {
+        if (bestLength > 8 && there[bestLength - 1] != here[bestLength - 1]) {
           q = chains.previous[q];
           continue;
         }
-        const std::size_t full = CommonLength(there, here, 16, left);
+        const std::size_t full = CommonLength(there, here, 8, left);
         if (full == left) return {full, p - q};
         m = static_cast<unsigned>(full);
       }

@@ -29,8 +29,6 @@ void FlushWindow(File& f) {
 
 // Reads up to n bytes, and stops early once `wanted` of them have arrived: a short read of a
 // regular file is its end, which a second call would only confirm.
-// Reads up to n bytes, and stops early once `wanted` of them have arrived: a short read of a
-// regular file is its end, which a second call would only confirm.
 std::size_t ReadAt(File& f, std::uint8_t* destination, std::size_t n, std::int64_t offset,
                    std::size_t wanted) {
   return HostReadAt(f.handle, destination, n, offset, wanted);
@@ -236,6 +234,11 @@ void TruncateFile(File& file) {
   FlushWindow(file);
   file.openedStampCurrent = false;
   HostTruncate(file.handle, file.position);
+}
+
+void FlushFile(File& file) {
+  CheckBreak();
+  if (file.handle >= 0) FlushWindow(file);
 }
 
 void SyncFile(File& file) {

@@ -67,6 +67,7 @@ void SeekFile(File& file, std::int64_t position);  // may lie past the end
 std::int64_t FilePosition(const File& file);
 std::int64_t FileSize(File& file);
 void TruncateFile(File& file);  // cuts the file at the current position
+void FlushFile(File& file);     // sends the bytes buffered for writing to the host
 void SyncFile(File& file);      // sends buffered bytes and asks the host to put them on the disk
 
 // What tells whether an open file changed under the program: its size and its modification time

@@ -1,29 +1,10 @@
 #include "fs/threads.h"
 
 #include <cstdlib>
-#include <thread>
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
+#include "fs/threads_host.h"
 
 namespace zelt {
-namespace {
-
-unsigned UsableCores() {
-#if defined(__linux__)
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int count = CPU_COUNT(&set);
-    if (count > 0) return static_cast<unsigned>(count);
-  }
-#endif
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : cores;
-}
-
-}  // namespace
 
 unsigned ThreadsToUse() {
   if (const char* wanted = std::getenv("ZELT_THREADS"); wanted != nullptr && *wanted != '\0') {
@@ -33,6 +14,7 @@ unsigned ThreadsToUse() {
       return value > kMaxThreads ? kMaxThreads : static_cast<unsigned>(value);
   }
   const unsigned cores = UsableCores();
+  if (cores == 0) return 1;
   return cores > kMaxThreads ? kMaxThreads : cores;
 }
 

@@ -38,19 +38,17 @@ void CopyOldEntries() {
   BeginEntries(reader, source, label);
   Entry entry;
   while (NextEntry(reader, entry)) {
-    bool keep = false;
     if (entry.type == kTypeArchive) {
       if (!FindInQueue(QueueKey(entry.name))) {
-        keep = true;
+        KeepOldEntry(reader, entry);
       } else {
-        const FileEntryFields fields = ReadFileEntryFields(reader, entry);
-        keep = PackCurrentFile(PackMode::kUpdate, &fields) != 0;
+        UpdateOldEntry(reader, entry, ReadFileEntryFields(reader, entry));
       }
-    } else if (entry.type == kTypeComment) {
-      keep = settings.commentFile == kNoCommentFile;
+    } else if (entry.type == kTypeComment && settings.commentFile == kNoCommentFile) {
+      KeepOldEntry(reader, entry);
     }
-    if (keep) CopyEntryToNewArchive(reader, entry);
   }
+  WritePendingEntries();
 }
 
 // Whether the update would write the old archive again byte for byte: no stub or comment is

@@ -10,12 +10,14 @@ namespace {
 
 using JobState = BlockCoder::JobState;
 
-// A block takes some tens of microseconds to code. A thread that runs out of work, or waits for
-// one, first looks again for about as long before it sleeps: waking a sleeping thread costs more
-// than the block.
+// A block takes some microseconds to some tens of microseconds to code. A thread that runs out of
+// work, or waits for a job, first looks again for about as long before it sleeps: waking a
+// sleeping thread costs more than the block.
 constexpr auto kSpinTime = std::chrono::microseconds(50);
 
-// Jobs waiting for a worker before the owner wakes one.
+// Jobs waiting for a worker before a sleeping one is woken. The owner codes the oldest job
+// itself when no worker took it, so a few waiting jobs never hold anything up; a worker is woken
+// only when jobs pile up faster than the awake ones take them.
 constexpr std::uint64_t kWakeBacklog = 4;
 
 template <typename Ready>
@@ -27,42 +29,55 @@ bool SpinUntil(Ready ready) {
   }
 }
 
+std::uint64_t Backlog(const BlockCoder& coder) {
+  const std::uint64_t submitted = coder.submitted.load();
+  const std::uint64_t taken = coder.taken.load();
+  return submitted > taken ? submitted - taken : 0;
+}
+
+void WakeOneIfPilingUp(BlockCoder& coder) {
+  if (coder.sleepers.load() == 0 || Backlog(coder) < kWakeBacklog) return;
+  std::lock_guard lock(coder.mutex);
+  coder.queued.notify_one();
+}
+
 void Finish(BlockCoder& coder, std::size_t index) {
-  coder.states[index].store(JobState::kDone, std::memory_order_release);
+  coder.states[index].store(JobState::kDone);
+  if (coder.ownerWaiting.load()) {
+    std::lock_guard lock(coder.mutex);
+    coder.finished.notify_one();
+  }
+}
+
+// Claims the next job to look at; false when every submitted job has been looked at.
+bool Claim(BlockCoder& coder, std::uint64_t& job) {
+  job = coder.taken.load();
+  while (job < coder.submitted.load())
+    if (coder.taken.compare_exchange_weak(job, job + 1)) return true;
+  return false;
 }
 
 void WorkerLoop(BlockCoder& coder) {
-  std::unique_lock lock(coder.mutex);
   for (;;) {
-    if (coder.taken < coder.submitted.load(std::memory_order_relaxed)) {
-      const std::size_t index = coder.taken++ % coder.jobs.size();
+    std::uint64_t job;
+    if (Claim(coder, job)) {
+      const std::size_t index = job % coder.jobs.size();
       // Pass jobs are done when submitted, and the owner may have claimed a job itself.
       JobState expected = JobState::kQueued;
       if (!coder.states[index].compare_exchange_strong(expected, JobState::kRunning)) continue;
-      // More jobs wait than there are workers looking for them: this worker, not the owner,
-      // pays for waking another.
-      const bool wake = coder.sleepers > 0 &&
-                        coder.submitted.load(std::memory_order_relaxed) - coder.taken >
-                            coder.spinners.load(std::memory_order_relaxed);
-      lock.unlock();
-      if (wake) coder.queued.notify_one();
+      WakeOneIfPilingUp(coder);
       RunCodingJob(coder.jobs[index]);
       Finish(coder, index);
-      lock.lock();
-      if (coder.ownerWaiting) coder.finished.notify_one();
       continue;
     }
+    if (SpinUntil([&] { return coder.taken.load() < coder.submitted.load(); })) continue;
+    std::unique_lock lock(coder.mutex);
     if (coder.stopping) return;
-    const std::uint64_t seen = coder.taken;
-    lock.unlock();
-    coder.spinners.fetch_add(1);
-    SpinUntil([&] { return coder.submitted.load(std::memory_order_relaxed) != seen; });
-    coder.spinners.fetch_sub(1);
-    lock.lock();
-    if (coder.taken < coder.submitted.load(std::memory_order_relaxed) || coder.stopping) continue;
-    ++coder.sleepers;
-    coder.queued.wait(lock);
-    --coder.sleepers;
+    coder.sleepers.fetch_add(1);
+    // Checked after counting as a sleeper: a job submitted before that is seen here, one
+    // submitted after it finds a sleeper to wake.
+    if (coder.taken.load() >= coder.submitted.load()) coder.queued.wait(lock);
+    coder.sleepers.fetch_sub(1);
   }
 }
 
@@ -96,9 +111,9 @@ void StartBlockCoder(BlockCoder& coder, unsigned threads) {
   for (std::size_t i = 0; i < ring; ++i) coder.states[i].store(JobState::kFree);
   coder.oldest = coder.inFlight = 0;
   coder.submitted.store(0);
-  coder.taken = 0;
-  coder.sleepers = 0;
-  coder.ownerWaiting = false;
+  coder.taken.store(0);
+  coder.sleepers.store(0);
+  coder.ownerWaiting.store(false);
   coder.stopping = false;
   if (threads == 1) return;
   for (unsigned i = 0; i < threads; ++i) coder.workers.emplace_back(WorkerLoop, std::ref(coder));
@@ -132,18 +147,9 @@ void SubmitJob(BlockCoder& coder) {
   ++coder.inFlight;
   const bool now = coder.workers.empty() || job.kind == CodingKind::kPass;
   if (now) RunCodingJob(job);
-  coder.states[index].store(now ? JobState::kDone : JobState::kQueued, std::memory_order_release);
-  bool wake = false;
-  {
-    std::lock_guard lock(coder.mutex);
-    coder.submitted.fetch_add(1, std::memory_order_relaxed);  // workers pass over a done job
-    // The owner codes the oldest job itself when no worker took it, so a sleeping worker is
-    // worth waking only for a backlog, and only by the owner when all sleep: awake workers
-    // wake the others as jobs pile up.
-    wake = !now && coder.sleepers == coder.workers.size() &&
-           coder.submitted.load(std::memory_order_relaxed) - coder.taken >= kWakeBacklog;
-  }
-  if (wake) coder.queued.notify_one();
+  coder.states[index].store(now ? JobState::kDone : JobState::kQueued);
+  coder.submitted.fetch_add(1);  // workers pass over a job that is done
+  if (!now) WakeOneIfPilingUp(coder);
 }
 
 CodingJob& OldestJob(BlockCoder& coder) {
@@ -154,15 +160,15 @@ CodingJob& OldestJob(BlockCoder& coder) {
   if (state.compare_exchange_strong(expected, JobState::kRunning)) {
     // No worker has reached it yet: the owner would only wait, so it codes the job itself.
     RunCodingJob(job);
-    Finish(coder, index);
+    state.store(JobState::kDone);
     return job;
   }
-  const auto done = [&] { return state.load(std::memory_order_acquire) == JobState::kDone; };
+  const auto done = [&] { return state.load() == JobState::kDone; };
   if (SpinUntil(done)) return job;
   std::unique_lock lock(coder.mutex);
-  coder.ownerWaiting = true;
+  coder.ownerWaiting.store(true);
   coder.finished.wait(lock, done);
-  coder.ownerWaiting = false;
+  coder.ownerWaiting.store(false);
   return job;
 }
 
@@ -175,7 +181,7 @@ void DiscardOldestJob(BlockCoder& coder) {
 }
 
 void ReleaseOldestJob(BlockCoder& coder) {
-  coder.states[coder.oldest].store(JobState::kFree, std::memory_order_relaxed);
+  coder.states[coder.oldest].store(JobState::kFree);
   coder.oldest = (coder.oldest + 1) % coder.jobs.size();
   --coder.inFlight;
 }

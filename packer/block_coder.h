@@ -51,12 +51,12 @@ struct BlockCoder {
   std::unique_ptr<std::atomic<JobState>[]> states;     // one per job of the ring
   std::size_t oldest = 0;            // owner only: ring index of the oldest job in flight
   std::size_t inFlight = 0;          // owner only: jobs submitted and not yet released
-  std::atomic<std::uint64_t> submitted{0};  // jobs ever submitted; changed under `mutex`
-  std::uint64_t taken = 0;           // guarded: jobs ever looked at by a worker
-  unsigned sleepers = 0;             // guarded: workers waiting on `queued`
-  std::atomic<unsigned> spinners{0}; // workers looking for work before they sleep
-  bool ownerWaiting = false;         // guarded: the owner waits on `finished`
-  bool stopping = false;             // guarded
+  // Jobs ever submitted, and ever claimed for a look by a worker: job k lives at k % ring.
+  std::atomic<std::uint64_t> submitted{0};
+  std::atomic<std::uint64_t> taken{0};
+  std::atomic<unsigned> sleepers{0};   // workers waiting on `queued` (changed under `mutex`)
+  std::atomic<bool> ownerWaiting{false};  // the owner waits on `finished` (set under `mutex`)
+  bool stopping = false;               // guarded by `mutex`
   std::mutex mutex;
   std::condition_variable queued;    // a job waits for a worker, or the pool stops
   std::condition_variable finished;  // the owner's job is done

@@ -31,7 +31,8 @@ bool IsDirectoryName(const std::string& name) { return !name.empty() && name.bac
 // entries out in order and makes every decision that depends on what came before: the lines
 // printed, the totals, packed or stored, the one-byte descriptor. Both run on this thread; only
 // the coding runs on the pool. Only the newest pending file is ever open.
-enum class Outcome { kPack, kCannotOpen, kTooBig };
+enum class PackMode { kNormal, kUpdate };
+enum class Outcome { kPack, kCannotOpen, kTooBig, kKeep };
 
 struct PendingFile {
   QueueNode node;                 // as found; node.size is the size the walker saw
@@ -49,6 +50,11 @@ struct PendingFile {
   bool changed = false;           // known once the last block is read
   EntryWriter writer;
   bool headWritten = false;
+  // Update: the old entry, copied as it is when the file is not packed anew (kKeep, or a file
+  // that cannot be packed).
+  EntryReader* oldReader = nullptr;
+  Entry oldEntry;
+  std::int64_t keptBytes = 0;     // counted as done when the old entry is kept
 };
 
 // Files read ahead at most: the bound for trees of empty files and directories, which take no
@@ -56,7 +62,6 @@ struct PendingFile {
 constexpr std::size_t kMaxPendingFiles = 1024;
 
 std::deque<PendingFile> pending;
-bool lastEntryWritten = false;
 
 // The reader's end of a file: whether it changed while it was read, then closed.
 void EndReading(PendingFile& file) {
@@ -198,8 +203,13 @@ void FinishEntry(PendingFile& file) {
 void WriteStep() {
   PendingFile& file = pending.front();
   if (!file.headWritten) {
-    lastEntryWritten = WriteHead(file);
-    if (!lastEntryWritten) pending.pop_front();
+    if (file.outcome == Outcome::kKeep) {
+      progress.doneBytes += file.keptBytes;
+    } else if (WriteHead(file)) {
+      return;
+    }
+    if (file.oldReader != nullptr) CopyEntryToNewArchive(*file.oldReader, file.oldEntry);
+    pending.pop_front();
     return;
   }
   if (file.unwritten != 0) {
@@ -218,44 +228,50 @@ void RunPipeline(bool fromQueue) {
   }
 }
 
-}  // namespace
-
-std::int64_t CopyWithProgress(File& source, EntryWriter& writer, std::int64_t count) {
-  std::uint8_t* buffer = settings.plainBuffer.data();
-  std::int64_t left = std::max<std::int64_t>(count, 0);
-  std::int64_t delivered = 0;
-  while (left != 0) {
-    const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(left, kMaxCodecBlock));
-    const std::size_t got = ReadBytes(source, buffer, chunk);
-    IoResult();
-    delivered += static_cast<std::int64_t>(got);
-    std::fill(buffer + got, buffer + chunk, std::uint8_t{0});  // never the last chunk's bytes
-    WritePayload(writer, buffer, chunk);
-    progress.doneBytes += static_cast<std::int64_t>(chunk);
-    ShowPackProgress(writer.sink->Position());
-    left -= static_cast<std::int64_t>(chunk);
+// Before an update appends an entry: the newest pending file is read to its end (only the
+// newest is ever read) and the pending entries stay within their bound.
+void MakeRoomForOneMore() {
+  const auto full = [] {
+    return !pending.empty() &&
+           (pending.back().unread != 0 || pending.size() >= kMaxPendingFiles);
+  };
+  while (full()) {
+    ReadAhead(false);
+    if (full()) WriteStep();
   }
-  return delivered;
 }
 
-int PackCurrentFile(PackMode mode, const FileEntryFields* oldFields) {
+}  // namespace
+
+void KeepOldEntry(EntryReader& reader, const Entry& entry) {
+  MakeRoomForOneMore();
+  PendingFile& file = pending.emplace_back();
+  file.outcome = Outcome::kKeep;
+  file.oldReader = &reader;
+  file.oldEntry = entry;
+}
+
+void UpdateOldEntry(EntryReader& reader, const Entry& entry, const FileEntryFields& fields) {
   const QueueNode node = *CurrentNode();
   RemoveCurrent();
   const bool directory = IsDirectoryName(node.name);
-  if (mode == PackMode::kUpdate && !settings.processAll) {
-    // The old entry stays when its "MsTime" is not older than the file on disk.
-    const bool current = oldFields != nullptr && oldFields->hasDateTime &&
-                         static_cast<std::int32_t>(oldFields->dateTime) >=
-                             static_cast<std::int32_t>(node.dateTime);
-    if (directory || current) {
-      if (!directory) progress.doneBytes += node.size;
-      return 1;
-    }
+  // The old entry stays when its "MsTime" is not older than the file on disk; with /a every
+  // file is packed anew.
+  const bool current = fields.hasDateTime && static_cast<std::int32_t>(fields.dateTime) >=
+                                                 static_cast<std::int32_t>(node.dateTime);
+  if (!settings.processAll && (directory || current)) {
+    KeepOldEntry(reader, entry);
+    if (!directory) pending.back().keptBytes = node.size;
+    return;
   }
-  OpenPending(node, mode);
-  RunPipeline(false);
-  return lastEntryWritten ? 0 : 1;
+  MakeRoomForOneMore();
+  OpenPending(node, PackMode::kUpdate);
+  pending.back().oldReader = &reader;
+  pending.back().oldEntry = entry;
+  ReadAhead(false);
 }
+
+void WritePendingEntries() { RunPipeline(false); }
 
 void PackQueuedFiles() { RunPipeline(true); }
 

@@ -8,12 +8,20 @@
 
 namespace zelt {
 
-enum class PackMode { kNormal, kUpdate };
-
-// Packs the current node of the pending-file queue into the new archive and removes the node.
-// Returns 0 when an entry was written, 1 when not (in update mode: keep the old entry, whose
-// fields are `oldFields`).
-int PackCurrentFile(PackMode mode, const FileEntryFields* oldFields = nullptr);
+// Update, in the order of the old archive's entries. Each call adds an entry to those on their
+// way into the new archive; the entries are written in the order of the calls, while later files
+// are already being read and coded. `reader` and the old archive stay as they are until
+// WritePendingEntries returns.
+//
+// The old entry stays as it is.
+void KeepOldEntry(EntryReader& reader, const Entry& entry);
+// The current node of the pending-file queue, found as the old entry `entry` with `fields`: the
+// old entry stays when it is not older than the file (or the node is a directory), unless /a;
+// otherwise the file is packed anew in its place, or, when it cannot be packed, its line says
+// why and the old entry stays. Removes the node.
+void UpdateOldEntry(EntryReader& reader, const Entry& entry, const FileEntryFields& fields);
+// Writes every entry still on its way.
+void WritePendingEntries();
 
 // Packs every node of the queue, in queue order, emptying it; the blocks of many files are
 // coded at the same time on the threads the host allows.
@@ -21,10 +29,5 @@ void PackQueuedFiles();
 
 // Writes the "Comment" entry from settings.commentFile when it can be read and is not empty.
 void PackComment();
-
-// Copies count bytes of the file into the entry's payload in chunks of the work buffer, adding
-// each to doneBytes and redrawing the progress line. Returns how many bytes the source
-// delivered; bytes it did not deliver are written as zeros.
-std::int64_t CopyWithProgress(File& source, EntryWriter& writer, std::int64_t count);
 
 }  // namespace zelt

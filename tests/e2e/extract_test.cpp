@@ -127,6 +127,45 @@ TEST(Extract, UpToDateRuleAndReadOnlyReplacement) {
   }
 }
 
+// New files and files that replace old ones (written under a temporary name first) end alike:
+// the usual mode for new files, without the write permissions when the entry is read-only, with
+// the owner's write permission when it is not (even where the creation mask takes it away), and
+// the entry's time.
+TEST(Extract, NewAndReplacedFilesGetTheirModeAndTime) {
+  Sandbox box;
+  box.WriteFile("d/ro.txt", "read only", kJune, 0444);
+  box.WriteFile("d/rw.txt", "writable", kJune + 2, 0644);
+  box.Run({"a", "arch", "d"});
+  const mode_t usual = umask(0);
+  umask(usual);
+  struct Case {
+    bool replacing;
+    mode_t mask;
+  };
+  for (const Case& c : {Case{false, usual}, Case{true, usual}, Case{false, 0277}}) {
+    SCOPED_TRACE((c.replacing ? "replacing, mask " : "new, mask ") + std::to_string(c.mask));
+    box.MakeDir("o");
+    if (c.replacing) {
+      box.WriteFile("o/d/ro.txt", "older", kJune - 60, 0644);
+      box.WriteFile("o/d/rw.txt", "older", kJune - 60, 0444);
+    }
+    umask(c.mask);
+    const RunResult r = box.Run({"x", "../arch"}, "o");
+    umask(usual);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(box.ReadFile("o/d/ro.txt"), "read only");
+    EXPECT_EQ(box.ReadFile("o/d/rw.txt"), "writable");
+    EXPECT_EQ(box.ModeOf("o/d/ro.txt") & 07777, 0444 & ~c.mask);
+    EXPECT_EQ(box.ModeOf("o/d/rw.txt") & 07777, (0666 & ~c.mask) | 0200);
+    EXPECT_EQ(box.TimeOf("o/d/ro.txt"), kJune);
+    EXPECT_EQ(box.TimeOf("o/d/rw.txt"), kJune + 2);
+    EXPECT_EQ(box.List("o/d"), (std::vector<std::string>{"ro.txt", "rw.txt"}));
+    std::filesystem::permissions(box.Path("o/d"), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+    std::filesystem::remove_all(box.Path("o"));
+  }
+}
+
 TEST(Extract, CommentsGoToTheConsoleAFileOrNowhere) {
   Sandbox box;
   box.WriteFile("d/a.txt", "a");

@@ -225,8 +225,10 @@ RunResult Sandbox::RunAsUnprivileged(const std::vector<std::string>& args,
 }
 
 RunResult Sandbox::RunWithFileSizeLimit(const std::vector<std::string>& args, long long bytes,
-                                        const std::string& cwd) const {
-  return RunChild(ZeltBinary(), args, Path(cwd), {}, false, SIGINT, bytes);
+                                        const std::string& cwd,
+                                        const std::string& program) const {
+  return RunChild(program.empty() ? ZeltBinary() : program, args, Path(cwd), {}, false, SIGINT,
+                  bytes);
 }
 
 RunResult Sandbox::RunInterrupted(const std::vector<std::string>& args,

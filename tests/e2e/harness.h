@@ -58,7 +58,8 @@ class Sandbox {
   // The same with the size of every file it writes limited to `bytes` (a write past the limit
   // fails as on a full disk).
   RunResult RunWithFileSizeLimit(const std::vector<std::string>& args, long long bytes,
-                                 const std::string& cwd = ".") const;
+                                 const std::string& cwd = ".",
+                                 const std::string& program = "") const;
   // The same, sending SIGINT (or `signal`) once `trigger` (polled every few milliseconds)
   // returns true.
   RunResult RunInterrupted(const std::vector<std::string>& args,

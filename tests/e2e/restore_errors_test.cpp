@@ -37,5 +37,35 @@ TEST(RestoreErrors, ADirectoryThatCannotBeMadeTouchesNoOtherEntry) {
   EXPECT_EQ(box.List("stub"), (std::vector<std::string>{"F", "G.TXT", "H.TXT"}));
 }
 
+// A disk that takes only 1 kB per file: a small file whose bytes the write buffer holds until the
+// end fails there, and is neither left behind empty nor reported as restored.
+TEST(RestoreErrors, AFileThatDoesNotFitOnTheDiskIsNotLeftAndItsLineSaysSo) {
+  const std::vector<std::string> entries = {StoredFile("BIG.TXT", std::string(3000, 'b')),
+                                            StoredFile("SMALL.TXT", "small")};
+  const std::string lines = "BIG.TXT <- Błąd utworzenia pliku!\nSMALL.TXT\n";
+  Sandbox box;
+  box.WriteFile("arch.zel", Archive(entries));
+  box.MakeDir("out");
+  RunResult r = box.RunWithFileSizeLimit({"x", "../arch"}, 1024, "out");
+  EXPECT_NE(r.out.find("\n\n" + lines + "\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(box.List("out"), (std::vector<std::string>{"SMALL.TXT"}));
+
+  // An older file of that name stays as it was.
+  box.WriteFile("out/BIG.TXT", "older", UtcTime(1990, 1, 1, 0, 0, 0));
+  r = box.RunWithFileSizeLimit({"x", "-a", "../arch"}, 1024, "out");
+  EXPECT_NE(r.out.find("\n\n" + lines + "\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(box.ReadFile("out/BIG.TXT"), "older");
+  EXPECT_EQ(box.List("out"), (std::vector<std::string>{"BIG.TXT", "SMALL.TXT"}));
+
+  sfx::WriteSelfExtractor(box, "self.exe", "", entries);
+  box.MakeDir("stub");
+  r = box.RunWithFileSizeLimit({"x"}, 1024, "stub", box.Path("self.exe"));
+  EXPECT_EQ(r.out, sfx::Banner("self") + "\n" + lines);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(box.List("stub"), (std::vector<std::string>{"SMALL.TXT"}));
+}
+
 }  // namespace
 }  // namespace zelt::e2e

@@ -108,6 +108,44 @@ TEST(Threads, ArchivesAndRestoredTreesAreTheSameForEveryThreadCount) {
   }
 }
 
+// An update that repacks many files in their old places, keeps others and appends new ones
+// gives the same bytes and lines on every thread count.
+TEST(Threads, UpdatesAreTheSameForEveryThreadCount) {
+  Sandbox box;
+  MakeTree(box);
+  UseThreads("1");
+  ASSERT_EQ(box.Run({"a", "old", "t"}).exitCode, 0);
+  int i = 0;
+  for (const auto& item : fs::recursive_directory_iterator(box.Path("t"))) {
+    if (!item.is_regular_file() || ++i % 3 != 0) continue;
+    const std::string relative = fs::relative(item.path(), box.Dir());
+    if (i % 2 == 0) box.WriteFile(relative, Text(static_cast<std::size_t>(i) * 101), kJune);
+    box.SetTime(relative, kJune + 100000 + i);
+  }
+  box.WriteFile("t/new/one.txt", Text(70000), kJune);
+  box.WriteFile("t/new/two.bin", Random(40000, 4), kJune);
+  for (const std::string option : {"", "-ml7", "-a"}) {
+    std::string firstArchive, firstOut;
+    for (const std::string& threads : kThreadCounts) {
+      SCOPED_TRACE(option + " threads=" + threads);
+      UseThreads(threads);
+      fs::copy_file(box.Path("old.zel"), box.Path("new.zel"), fs::copy_options::overwrite_existing);
+      std::vector<std::string> args = {"a", "new", "t"};
+      if (!option.empty()) args.insert(args.begin() + 1, option);
+      const RunResult r = box.Run(args);
+      ASSERT_EQ(r.exitCode, 0) << r.out;
+      const std::string archive = box.ReadFile("new.zel");
+      if (firstArchive.empty()) {
+        firstArchive = archive;
+        firstOut = r.out;
+        EXPECT_NE(r.out.find("t/new/two.bin\n"), std::string::npos) << r.out;
+      }
+      EXPECT_TRUE(archive == firstArchive) << "the archive's bytes differ";
+      EXPECT_EQ(r.out, firstOut);
+    }
+  }
+}
+
 // Damaged archives restore the same on one thread and on many: the same lines, the same exit
 // code, the same files. Each variant has one change: a block whose length is 0 or whose packed
 // length runs past its body, a method no decoder knows, or one byte flipped anywhere.
