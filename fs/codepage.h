@@ -1,5 +1,6 @@
 // Conversion between code page 852, the system's text inside, and UTF-8, the host's text outside.
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,12 @@ std::optional<std::string> Utf8ToCp852(std::string_view utf8);
 // UTF-8 text with every control character (C0, 7Fh and C1) and every byte that is not part of a
 // valid sequence replaced by '?'.
 std::string PrintableUtf8(std::string_view utf8);
+
+// UTF-8 one character at a time. DecodeUtf8 reads the sequence at text[i] and advances i past it;
+// it is empty, and i stays, on a malformed, overlong or cut-off sequence, a surrogate or a value
+// above 10FFFFh.
+void AppendUtf8(std::string& out, char32_t c);
+std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& i);
 
 // The program's own texts are written in UTF-8 in the sources; this turns one into code page 852.
 // Every such text is representable, so a character outside the code page is a programming error

@@ -1,6 +1,5 @@
 // Directory search on POSIX: the whole directory is read at find-first, filtered by the mask and
-// sorted by the bytes of the host names, so the same tree always gives the same archive. The
-// results wait in a table of open searches; the handle is the table index plus one.
+// sorted by the bytes of the host names, so the same tree always gives the same archive.
 #include "fs/directory_search.h"
 
 #include <dirent.h>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "fs/codepage.h"
+#include "fs/directory_search_host.h"
 #include "fs/file.h"
 #include "fs/host_path.h"
 #include "fs/long_names.h"
@@ -25,19 +25,9 @@
 
 namespace zelt {
 
-std::uint16_t searchStatus = 0;
-
 namespace {
 
-constexpr std::uint16_t kTooManySearches = 4;
 
-struct OpenSearch {
-  bool open = false;
-  std::vector<LongFindData> items;
-  std::size_t next = 0;
-  std::uint16_t endStatus = kNoMoreItems;  // what the search ends with after its last item
-};
-std::vector<OpenSearch> searches;
 
 // A name is stored faithfully only when it converts to code page 852 and holds neither the
 // system's separator nor a control character.
@@ -175,11 +165,11 @@ bool ReadListing(const std::string& hostDirectory, Listing& listing, DIR*& opene
   return true;
 }
 
-// Everything the mask finds, in byte order of the host names. `endStatus` becomes what the
-// search ends with: no more items, no such directory, or a directory that could not be read (in
-// whole or in part).
-std::vector<LongFindData> Collect(std::string_view mask, std::uint16_t attributeSet, bool classic,
-                                  std::uint16_t& endStatus) {
+}  // namespace
+
+// In byte order of the host names.
+std::vector<LongFindData> HostCollect(std::string_view mask, std::uint16_t attributeSet,
+                                      bool classic, std::uint16_t& endStatus) {
   std::vector<LongFindData> found;
   endStatus = kNoMoreItems;
   Listing listing;
@@ -226,63 +216,9 @@ std::vector<LongFindData> Collect(std::string_view mask, std::uint16_t attribute
   return found;
 }
 
-}  // namespace
-
-void FindFirstLong(std::string_view mask, std::uint16_t attributeSet, bool classic,
-                   std::uint16_t& handle, LongFindData& item) {
-  CheckBreak();
-  handle = 0;
-  std::uint16_t endStatus;
-  std::vector<LongFindData> found = Collect(mask, attributeSet, classic, endStatus);
-  if (found.empty()) {
-    searchStatus = endStatus;
-    return;
-  }
-  std::size_t slot = 0;
-  while (slot < searches.size() && searches[slot].open) ++slot;
-  if (slot == searches.size()) {
-    if (slot >= 0xFFFF) {
-      searchStatus = kTooManySearches;
-      return;
-    }
-    searches.emplace_back();
-  }
-  OpenSearch& search = searches[slot];
-  search.open = true;
-  search.items = std::move(found);
-  search.next = 1;
-  search.endStatus = endStatus;
-  item = search.items[0];
-  handle = static_cast<std::uint16_t>(slot + 1);
-  searchStatus = 0;
-}
-
-void FindNextLong(std::uint16_t handle, LongFindData& item) {
-  CheckBreak();
-  if (handle == 0 || handle > searches.size() || !searches[handle - 1].open) {
-    searchStatus = kNoMoreItems;
-    return;
-  }
-  OpenSearch& search = searches[handle - 1];
-  if (search.next >= search.items.size()) {
-    searchStatus = search.endStatus;
-    return;
-  }
-  item = search.items[search.next++];
-  searchStatus = 0;
-}
-
 void KeepDirectoryListings(bool keep) {
   keepListings = keep;
   kept.reset();
-}
-
-void FindCloseLong(std::uint16_t handle) {
-  if (handle == 0 || handle > searches.size()) return;
-  OpenSearch& search = searches[handle - 1];
-  search.open = false;
-  search.items = {};
-  search.next = 0;
 }
 
 }  // namespace zelt

@@ -1,7 +1,7 @@
 // Directory search on Windows: the whole directory is read at find-first with FindFirstFileExW,
 // filtered by the mask and sorted by the UTF-8 bytes of the names (the order of the POSIX host),
 // so the same tree always gives the same archive. Masks match ASCII-folded, as the disk compares
-// names. The results wait in a table of open searches; the handle is the table index plus one.
+// names.
 #include "fs/directory_search.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fs/codepage.h"
+#include "fs/directory_search_host.h"
 #include "fs/file.h"
 #include "fs/long_names.h"
 #include "fs/path_parts.h"
@@ -19,20 +20,9 @@
 
 namespace zelt {
 
-std::uint16_t searchStatus = 0;
-
 namespace {
 
-constexpr std::uint16_t kTooManySearches = 4;
 constexpr DWORD kDosBits = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
-
-struct OpenSearch {
-  bool open = false;
-  std::vector<LongFindData> items;
-  std::size_t next = 0;
-  std::uint16_t endStatus = kNoMoreItems;  // what the search ends with after its last item
-};
-std::vector<OpenSearch> searches;
 
 struct Found {
   std::wstring wide;
@@ -106,10 +96,11 @@ bool Describe(const std::wstring& directory, const Found& found, bool withDirect
   return true;
 }
 
-// Everything the mask finds, in byte order of the UTF-8 names. `endStatus` becomes what the
-// search ends with: no more items, no such directory, or a directory that could not be read.
-std::vector<LongFindData> Collect(std::string_view mask, std::uint16_t attributeSet, bool classic,
-                                  std::uint16_t& endStatus) {
+}  // namespace
+
+// In byte order of the UTF-8 names.
+std::vector<LongFindData> HostCollect(std::string_view mask, std::uint16_t attributeSet,
+                                      bool classic, std::uint16_t& endStatus) {
   std::vector<LongFindData> found;
   endStatus = kNoMoreItems;
   const std::wstring pattern = WidePath(DirPart(mask) + "*");
@@ -156,62 +147,8 @@ std::vector<LongFindData> Collect(std::string_view mask, std::uint16_t attribute
   return found;
 }
 
-}  // namespace
-
-void FindFirstLong(std::string_view mask, std::uint16_t attributeSet, bool classic,
-                   std::uint16_t& handle, LongFindData& item) {
-  CheckBreak();
-  handle = 0;
-  std::uint16_t endStatus;
-  std::vector<LongFindData> found = Collect(mask, attributeSet, classic, endStatus);
-  if (found.empty()) {
-    searchStatus = endStatus;
-    return;
-  }
-  std::size_t slot = 0;
-  while (slot < searches.size() && searches[slot].open) ++slot;
-  if (slot == searches.size()) {
-    if (slot >= 0xFFFF) {
-      searchStatus = kTooManySearches;
-      return;
-    }
-    searches.emplace_back();
-  }
-  OpenSearch& search = searches[slot];
-  search.open = true;
-  search.items = std::move(found);
-  search.next = 1;
-  search.endStatus = endStatus;
-  item = search.items[0];
-  handle = static_cast<std::uint16_t>(slot + 1);
-  searchStatus = 0;
-}
-
-void FindNextLong(std::uint16_t handle, LongFindData& item) {
-  CheckBreak();
-  if (handle == 0 || handle > searches.size() || !searches[handle - 1].open) {
-    searchStatus = kNoMoreItems;
-    return;
-  }
-  OpenSearch& search = searches[handle - 1];
-  if (search.next >= search.items.size()) {
-    searchStatus = search.endStatus;
-    return;
-  }
-  item = search.items[search.next++];
-  searchStatus = 0;
-}
-
 // Reading a directory again costs the host little next to what a POSIX directory walk saves by
 // keeping it, so every search here reads its directory.
 void KeepDirectoryListings(bool) {}
-
-void FindCloseLong(std::uint16_t handle) {
-  if (handle == 0 || handle > searches.size()) return;
-  OpenSearch& search = searches[handle - 1];
-  search.open = false;
-  search.items = {};
-  search.next = 0;
-}
 
 }  // namespace zelt

@@ -1,4 +1,4 @@
-#include "fs/output_directories.h"
+#include "fs/output_directories_host.h"
 
 #include <sys/stat.h>
 
@@ -6,59 +6,19 @@
 #include <string>
 
 #include "fs/host_path.h"
-#include "fs/platform.h"
 
 namespace zelt {
-namespace {
 
-// The directory path (in system form, ending in '\') whose every component the last call found
-// or made as a real directory. The files of one directory come one after another in an
-// archive, and nothing that an extraction writes can turn a directory into a link, so the
-// components are looked at once, not once for every file. (The program never changes its
-// current directory, so a relative path keeps naming the same directory.)
-std::string checked;
+Standing HostWhatStands(std::string_view path) {
+  struct stat st;
+  if (lstat(ToHostPath(path).c_str(), &st) != 0)
+    return errno == ENOENT ? Standing::kNothing : Standing::kOther;
+  if (S_ISLNK(st.st_mode)) return Standing::kLink;
+  return S_ISDIR(st.st_mode) ? Standing::kDirectory : Standing::kOther;
+}
 
-}  // namespace
-
-OutputDirectories MakeOutputDirectories(std::string_view destination, std::string_view below) {
-  CheckBreak();
-  std::string path(destination);
-  bool madeLast = false;
-  const bool sameStart = checked.starts_with(path);
-  std::size_t start = 0;
-  while (start < below.size()) {
-    std::size_t end = below.find('\\', start);
-    if (end == std::string_view::npos) end = below.size();
-    const std::string_view component = below.substr(start, end - start);
-    start = end + 1;
-    if (component.empty() || component == ".") continue;
-    path += component;
-    path += '\\';
-    if (sameStart && checked.starts_with(path)) {
-      madeLast = false;
-      continue;
-    }
-    const std::string host = ToHostPath(std::string_view(path).substr(0, path.size() - 1));
-    struct stat st;
-    if (lstat(host.c_str(), &st) == 0) {
-      if (S_ISLNK(st.st_mode)) return OutputDirectories::kLinkInTheWay;
-      if (!S_ISDIR(st.st_mode)) return OutputDirectories::kCannotMake;
-      madeLast = false;
-      continue;
-    }
-    if (errno != ENOENT) return OutputDirectories::kCannotMake;
-    if (mkdir(host.c_str(), 0777) != 0) {
-      // Made by someone else in the meantime: look at what stands there now.
-      if (errno != EEXIST || lstat(host.c_str(), &st) != 0) return OutputDirectories::kCannotMake;
-      if (S_ISLNK(st.st_mode)) return OutputDirectories::kLinkInTheWay;
-      if (!S_ISDIR(st.st_mode)) return OutputDirectories::kCannotMake;
-      madeLast = false;
-      continue;
-    }
-    madeLast = true;
-  }
-  checked = path;
-  return madeLast ? OutputDirectories::kMade : OutputDirectories::kExisted;
+bool HostMakeDirectory(std::string_view path) {
+  return mkdir(ToHostPath(path).c_str(), 0777) == 0;
 }
 
 }  // namespace zelt

@@ -252,10 +252,14 @@ TEST(Threads, InterruptedPackingAndUnpackingLeaveNothingBehind) {
   EXPECT_EQ(box.List(), (std::vector<std::string>{"arch.zel", "d"}));
 
   // The big file comes after the small one: that one is restored, the big one keeps its old
-  // contents.
+  // contents. Decoding is too quick to be caught from outside, so the break comes when the
+  // archive is read halfway through the big file's data.
   ASSERT_EQ(box.Run({"a", "full", "d"}).exitCode, 0);
   box.WriteFile("o/d/zbig.bin", "the old file", kJune);
-  r = box.RunInterrupted({"x", "../full"}, grew("o/d", "small.txt"), "o");
+  const std::string halfway = std::to_string(box.ReadFile("full.zel").size() / 2);
+  setenv("ZELT_TEST_CHANGE", ("full.zel|" + halfway + "|signal:2").c_str(), 1);
+  r = box.Run({"x", "../full"}, "o", ZELT_HOOKED_BINARY);
+  unsetenv("ZELT_TEST_CHANGE");
   EXPECT_EQ(r.exitCode, 255);
   EXPECT_EQ(box.ReadFile("o/d/zbig.bin"), "the old file");
   EXPECT_EQ(box.ReadFile("o/d/small.txt"), "small");
