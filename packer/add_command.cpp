@@ -157,10 +157,13 @@ void AddCommand() {
   PackQueuedFiles();
 
   WriteNewTrailer(start);
+  // On the disk and in place before its sizes are shown: a disk that refuses the last bytes ends
+  // the command with its one message.
+  const std::int64_t size = NewArchiveSink().Position();
+  FinishNewArchive(start != 0);
   CloseStatusArea();
   WriteLine();
-  ShowSizesLine(progress.totalBytes, "->", NewArchiveSink().Position(), false, 0);
-  FinishNewArchive(start != 0);
+  ShowSizesLine(progress.totalBytes, "->", size, false, 0);
 }
 
 }  // namespace zelt
