@@ -1,6 +1,7 @@
 // The program's surroundings on Windows: the console's break events, the wide command line, the
 // module's own file name.
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -70,6 +71,14 @@ void TurnSlashes(std::string& word) {
     if (word[i] == '/') word[i] = '\\';
 }
 
+// Whether argv holds the process's own arguments, as the C runtime made them.
+bool OwnArguments(int argc, char** argv) {
+  if (argc != __argc) return false;
+  for (int i = 0; i < argc; ++i)
+    if (std::strcmp(argv[i], __argv[i]) != 0) return false;
+  return true;
+}
+
 }  // namespace
 
 // Runs on a thread of its own. Ctrl-C and Ctrl-Break are only noted; the main thread ends the
@@ -94,7 +103,7 @@ bool BuildCommandTail(int argc, char** argv, const char** refused) {
   static std::string refusedText;  // the refused argument as typed, in UTF-8
   commandTail.clear();
   std::vector<std::wstring> words;
-  if (argv == __argv) {
+  if (OwnArguments(argc, argv)) {
     words = SplitCommandLine(GetCommandLineW());
   } else {
     for (int i = 1; i < argc; ++i) {

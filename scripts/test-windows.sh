@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows programs into build-windows/ and runs their unit tests under Wine.
-# Wine runs headless, with a prefix of its own in a temporary directory.
+# Cross-builds the Windows programs into build-windows/ and runs under Wine their unit tests and
+# the end-to-end suite of the POSIX build (build/, made first when missing), whose cross-checks
+# also run the POSIX packer beside the Windows one. Wine runs headless, with a prefix of its own
+# in a temporary directory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+[ -x build/tests/zelt_e2e_tests ] || scripts/build.sh
 scripts/build-windows.sh
 
 export WINEDEBUG=-all
+# Wine turns arguments and names on disk into UTF-16 by the locale's character set.
+export LC_ALL=C.UTF-8
 wine_home=$(mktemp -d)
 export WINEPREFIX="$wine_home/prefix"
 cleanup() {
@@ -21,3 +26,4 @@ wineboot -i >/dev/null 2>&1
 echo "Wine prefix made in $(($(date +%s) - start)) s"
 
 (cd build-windows && ctest --output-on-failure -j "$jobs")
+ZELT_WINDOWS_BIN_DIR="$PWD/build-windows" build/tests/zelt_e2e_tests --gtest_brief=1

@@ -161,7 +161,9 @@ TEST(Add, BlocksMethodsAndNames) {
     if (option == "-b32") { EXPECT_NE(a.find(Field("Block", U16(32768))), std::string::npos); }
   }
 
-  // Names are stored without drive, leading separator or "./" pairs.
+  // Names are stored without drive, leading separator or "./" pairs. (A drive names the one
+  // drive of a POSIX host; the Windows programs under Wine have others, and POSIX paths.)
+  if (WindowsPrograms()) return;
   r = box.Run({"a", "n", "./././t/one.txt", "C:t/empty"});
   EXPECT_EQ(Names(box.ReadFile("n.zel")), (std::vector<std::string>{"t\\one.txt", "t\\empty"}));
   r = box.Run({"a", "abs", box.Path("t/empty")});
@@ -282,6 +284,7 @@ TEST(Add, IsReproducibleAndKeepsPermissions) {
   box.Run({"a", "one", "d"});
   box.Run({"a", "two", "d"});
   EXPECT_EQ(box.ReadFile("one.zel"), box.ReadFile("two.zel"));
+  if (WindowsPrograms()) return;  // permission bits are the POSIX host's
   EXPECT_EQ(box.ModeOf("one.zel") & 0111, 0u);
   chmod(box.Path("one.zel").c_str(), 0640);
   box.WriteFile("d/w.txt", "new");

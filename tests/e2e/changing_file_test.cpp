@@ -24,6 +24,7 @@ RunResult PackWhileChanging(const Sandbox& box, const std::vector<std::string>& 
 }
 
 TEST(ChangingFile, TheEntryKeepsItsSizeAndTheLineSaysTheFileChanged) {
+  SKIP_FOR_WINDOWS_PROGRAMS("the hooked packer is a POSIX build");
   const std::string original = Text(kSize / 2) + Random(kSize / 2, 4);
   struct Case {
     const char* what;

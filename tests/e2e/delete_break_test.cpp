@@ -54,6 +54,7 @@ bool FileHolds(const std::string& path, const std::vector<const std::string*>& p
 }
 
 TEST(DeleteBreak, ABreakDuringTheCompactionWaitsUntilTheArchiveIsWhole) {
+  SKIP_FOR_WINDOWS_PROGRAMS("breaks are sent as POSIX signals");
   Sandbox box;
   std::vector<Piece> pieces;
   const std::vector<std::pair<std::string, std::size_t>> layout = {

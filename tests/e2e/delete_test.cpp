@@ -109,6 +109,7 @@ TEST(Delete, TheCommentGoesWhenItsNameIsSelectedAndANewStubReplacesTheOld) {
 }
 
 TEST(Delete, AnUnwritableDirectoryLeavesTheArchiveWhole) {
+  SKIP_FOR_WINDOWS_PROGRAMS("permission bits");
   Sandbox box;
   box.WriteFile("ro/a.zel", Archive(kEntries), 0, 0644);
   chmod(box.Dir().c_str(), 0755);

@@ -53,6 +53,7 @@ struct Case {
 };
 
 TEST(Driver, UsageOptionErrorsAndBadCommands) {
+  SKIP_FOR_WINDOWS_PROGRAMS("the POSIX presentation of the usage; the Windows one has its own test");
   const std::vector<Case> cases = {
       {{}, kBriefUsage, 0},
       {{"-m0", "-ml4"}, kBriefUsage, 0},  // options alone are applied, then the brief usage
@@ -97,6 +98,7 @@ TEST(Driver, UsageOptionErrorsAndBadCommands) {
 }
 
 TEST(Driver, UsageOfAPackerThatCarriesAnArchive) {
+  SKIP_FOR_WINDOWS_PROGRAMS("the POSIX presentation of the usage; the Windows one has its own test");
   Sandbox box;
   // A copy of the packer with the 14-byte empty archive appended, its trailer naming the
   // packer's length as the archive start.
@@ -155,6 +157,7 @@ int RunWithClosedOutput(const std::string& dir, const std::vector<std::string>& 
 }
 
 TEST(Driver, ClosedStandardOutputEndsWithoutACrashOrTemporaryFile) {
+  SKIP_FOR_WINDOWS_PROGRAMS("starts the POSIX program itself");
   Sandbox box;
   EXPECT_EQ(RunWithClosedOutput(box.Dir(), {"?"}), 1);
   // Enough names to fill the output buffer while the new archive is being written.

@@ -81,6 +81,7 @@ void ExpectUntouched(const Sandbox& box, const std::string& root) {
 }
 
 TEST(ExtractLinks, NoRestoredNamePassesThroughALink) {
+  SKIP_FOR_WINDOWS_PROGRAMS("symbolic links and permission bits");
   for (const Layout& layout : Layouts()) {
     SCOPED_TRACE(layout.what);
     Sandbox box;
@@ -98,6 +99,7 @@ TEST(ExtractLinks, NoRestoredNamePassesThroughALink) {
 }
 
 TEST(ExtractLinks, TheStubPassesThroughNoLinkEither) {
+  SKIP_FOR_WINDOWS_PROGRAMS("symbolic links and permission bits");
   for (const Layout& layout : Layouts()) {
     SCOPED_TRACE(layout.what);
     Sandbox box;
@@ -135,6 +137,7 @@ TEST(ExtractLinks, TheDestinationItselfMayBeALink) {
 }
 
 TEST(ExtractLinks, ADirectoryThatMayNotBeMadeIsReportedAndTheWalkGoesOn) {
+  SKIP_FOR_WINDOWS_PROGRAMS("symbolic links and permission bits");
   Sandbox box;
   box.WriteFile("arch.zel", Archive({DirEntry("ro\\new\\"), FileEntry("ro\\new\\f.txt", "f"),
                                      DirEntry("rw\\"), FileEntry("rw\\ok.txt", "ok")}));

@@ -132,6 +132,7 @@ TEST(Extract, UpToDateRuleAndReadOnlyReplacement) {
 // the owner's write permission when it is not (even where the creation mask takes it away), and
 // the entry's time.
 TEST(Extract, NewAndReplacedFilesGetTheirModeAndTime) {
+  SKIP_FOR_WINDOWS_PROGRAMS("permission bits and the creation mask");
   Sandbox box;
   box.WriteFile("d/ro.txt", "read only", kJune, 0444);
   box.WriteFile("d/rw.txt", "writable", kJune + 2, 0644);
@@ -262,6 +263,7 @@ TEST(Extract, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
 }
 
 TEST(Extract, ANamedPipeAtTheOutputNameDoesNotHoldTheProgramUp) {
+  SKIP_FOR_WINDOWS_PROGRAMS("named pipes in the file system are a POSIX fixture");
   Sandbox box;
   box.WriteFile("f.txt", "archived", kJune);
   box.Run({"a", "arch", "f.txt"});
@@ -273,6 +275,9 @@ TEST(Extract, ANamedPipeAtTheOutputNameDoesNotHoldTheProgramUp) {
 }
 
 TEST(Extract, InterruptKeepsTheOldFileAndLeavesNothingPartial) {
+  // Wine hands the signal on as a console break, but late enough that a busy machine may see
+  // the extraction end first.
+  SKIP_FOR_WINDOWS_PROGRAMS("a break that must land within the write of one file");
   Sandbox box;
   box.WriteFile("done.txt", "finished first", kJune);
   box.WriteFile("zbig.bin", Random(64 << 20, 4), kJune);

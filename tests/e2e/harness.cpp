@@ -35,12 +35,8 @@ std::string ProgramFile(const std::string& stem) {
 
 std::string ZeltBinary() { return WindowsPrograms() ? ProgramFile("zelt") : ZELT_BINARY; }
 
-std::string Shown(std::string text) {
-  if (WindowsPrograms())
-    for (char& c : text)
-      if (c == '/') c = '\\';
-  return text;
-}
+std::string PosixZeltBinary() { return ZELT_BINARY; }
+
 
 std::time_t UtcTime(int year, int month, int day, int hour, int minute, int second) {
   std::tm t{};
@@ -152,13 +148,18 @@ RunResult RunChild(const std::string& program, const std::vector<std::string>& a
     close(outPipe[1]);
     close(errPipe[1]);
     setenv("TZ", "UTC", 1);
+    // Wine turns arguments and names on disk into the programs' UTF-16 by the locale's charset.
+    if (WindowsPrograms()) setenv("LC_ALL", "C.UTF-8", 1);
     std::vector<char*> argv;
     static char wine[] = "wine";
-    if (WindowsPrograms()) argv.push_back(wine);
+    // Only the POSIX packer itself, which the cross-checks run beside the Windows one, runs as
+    // it is.
+    const bool throughWine = WindowsPrograms() && program != PosixZeltBinary();
+    if (throughWine) argv.push_back(wine);
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    if (WindowsPrograms()) {
+    if (throughWine) {
       execvp("wine", argv.data());
     } else {
       execv(program.c_str(), argv.data());
@@ -197,6 +198,10 @@ RunResult RunChild(const std::string& program, const std::vector<std::string>& a
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.shown = result.out;
+  if (WindowsPrograms() && program != PosixZeltBinary())
+    for (char& c : result.out)
+      if (c == '\\') c = '/';
   return result;
 }
 

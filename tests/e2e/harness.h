@@ -14,9 +14,18 @@ namespace zelt::e2e {
 
 struct RunResult {
   int exitCode = -1;  // 128 + signal when the program was killed
+  // Standard output as the POSIX programs show it. The Windows programs show the system's '\\'
+  // in names and paths, where the POSIX ones show '/': for them '\\' is turned into '/' here,
+  // so that one expectation serves both; `shown` keeps what they printed.
   std::string out;
+  std::string shown;
   std::string err;
 };
+
+// For a test whose fixture only a POSIX host has (permission bits, symbolic links, signals, a
+// pseudo-terminal, POSIX paths): skipped when the Windows programs are under test.
+#define SKIP_FOR_WINDOWS_PROGRAMS(why) \
+  if (::zelt::e2e::WindowsPrograms()) GTEST_SKIP() << (why)
 
 class Sandbox {
  public:
@@ -72,6 +81,8 @@ std::time_t UtcTime(int year, int month, int day, int hour, int minute, int seco
 bool WindowsPrograms();
 std::string ZeltBinary();
 std::string BinDir();
+// The packer of this (POSIX) build, whichever programs are under test.
+std::string PosixZeltBinary();
 // A program's file name in BinDir(): "zeltsfx" or "zeltsfx.exe".
 std::string ProgramFile(const std::string& stem);
 

@@ -62,6 +62,7 @@ TEST(HostileNames, EveryCommandShowsControlsAsQuestionMarks) {
 }
 
 TEST(HostileNames, TheStubShowsControlsAsQuestionMarks) {
+  SKIP_FOR_WINDOWS_PROGRAMS("a program name with control characters");
   Sandbox box;
   box.MakeDir("run");
   const std::string stub = sfx::StubBytes();

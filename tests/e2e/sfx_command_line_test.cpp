@@ -105,6 +105,7 @@ RunResult RunUnprivileged(const std::string& program, const std::string& cwd) {
 }
 
 TEST(SfxCommandLine, OwnFileThatCannotBeReadCannotBeOpened) {
+  SKIP_FOR_WINDOWS_PROGRAMS("permission bits");
   Sandbox box;
   chmod(box.Dir().c_str(), 0755);
   WriteSelfExtractor(box, "arch.exe", "", {StoredFile("A.TXT", "abc")});

@@ -24,6 +24,7 @@ std::string RleBlockOfZ(bool first) {
 // A new file is written under its own name and goes with the exit; a file that replaces an
 // existing one is written under a temporary name, which goes, and the old file stays as it was.
 TEST(SfxInterrupt, BreakWhileWritingDeletesThePartialFile) {
+  SKIP_FOR_WINDOWS_PROGRAMS("breaks are sent as POSIX signals");
   constexpr int kBlocks = 1024;  // 32 MiB restored from half a megabyte
   std::string blocks;
   for (int i = 0; i < kBlocks; ++i) blocks += RleBlockOfZ(i == 0);

@@ -68,7 +68,9 @@ TEST(SfxPackerMade, PackerInFrontListsAndExtractsItself) {
   WriteTree(box);
   const RunResult made = box.Run({"a", "-s", "arch", "tree"});
   ASSERT_EQ(made.exitCode, 0) << made.out;
-  EXPECT_NE(box.ModeOf("arch.exe") & 0100, 0u);
+  if (!WindowsPrograms()) {
+    EXPECT_NE(box.ModeOf("arch.exe") & 0100, 0u);
+  }
   CopyExecutable(box, "arch.exe", "other/self.exe");
 
   const RunResult usage = box.Run({}, "other", box.Path("other/self.exe"));
@@ -77,7 +79,8 @@ TEST(SfxPackerMade, PackerInFrontListsAndExtractsItself) {
                                 "To jest samorozpakowująca się paczka\n\n"
                                 "Sposób użycia:\n"
                                 "  self komenda [paczka[.zel]|. [gdzie-rozpakować/] [pliki]] "
-                                "[-opcje]\n",
+                                + std::string(WindowsPrograms() ? "[/opcje]" : "[-opcje]") +
+                                "\n",
                             0),
             0u)
       << usage.out;

@@ -31,6 +31,7 @@ bool ReadUntil(int master, const std::string& text, std::string& seen) {
 }
 
 TEST(SfxTerminal, CommentPauseEndsWithAKeyThatIsTakenAndTheModeComesBack) {
+  SKIP_FOR_WINDOWS_PROGRAMS("a pseudo-terminal");
   Sandbox box;
   WriteSelfExtractor(box, "arch.exe", "", {Comment("Czekam na klawisz"), StoredFile("A.TXT", "a")});
   int master = -1, slave = -1;

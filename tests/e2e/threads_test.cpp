@@ -227,6 +227,9 @@ TEST(Threads, ExactBytesHoldOnManyThreads) {
 }
 
 TEST(Threads, InterruptedPackingAndUnpackingLeaveNothingBehind) {
+  // Under Wine a break that lands while the process ends with threads running is now and then
+  // taken as a kill (exit status 137), which says nothing about the program.
+  SKIP_FOR_WINDOWS_PROGRAMS("a break among running threads, which Wine may turn into a kill");
   Sandbox box;
   box.WriteFile("d/small.txt", "small");
   box.Run({"a", "arch", "d"});

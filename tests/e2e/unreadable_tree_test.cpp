@@ -26,6 +26,7 @@ std::vector<std::string> ListedLines(const Sandbox& box, const std::string& arch
 }
 
 TEST(UnreadableTree, EveryPartThatCannotBeReadHasItsLine) {
+  SKIP_FOR_WINDOWS_PROGRAMS("permission bits");
   Sandbox box;
   box.WriteFile("d/ok.txt", "fine");
   box.WriteFile("d/locked.txt", "no access", 0, 0000);
