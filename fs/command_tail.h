@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zelt {
 
@@ -12,6 +13,13 @@ namespace zelt {
 // argument one word. `WordText` turns it back where a word becomes a name or a mask.
 constexpr char kSpaceInWord = '\x1f';
 constexpr char kTabInWord = '\x1e';
+
+// Whether the tail can carry an argument (in code page 852) as the one word it is: a carriage
+// return would end the tail inside it, and the stand-ins above would come back as a blank and a
+// tab. An argument that holds one of them is refused like one without a code page 852 form.
+inline bool TailCanCarry(std::string_view word) {
+  return word.find_first_of(std::string_view("\r\x1e\x1f", 3)) == std::string_view::npos;
+}
 
 inline std::string WordText(std::string word) {
   for (char& c : word) {

@@ -32,7 +32,7 @@ bool BuildCommandTail(int argc, char** argv, const char** refused) {
   commandTail.clear();
   for (int i = 1; i < argc; ++i) {
     auto word = Utf8ToCp852(argv[i]);
-    if (!word) {
+    if (!word || !TailCanCarry(*word)) {
       if (refused != nullptr) *refused = argv[i];
       return false;
     }

@@ -113,7 +113,7 @@ bool BuildCommandTail(int argc, char** argv, const char** refused) {
   }
   for (std::size_t i = 0; i < words.size(); ++i) {
     auto word = NarrowName(words[i]);
-    if (!word) {
+    if (!word || !TailCanCarry(*word)) {
       refusedText = Utf8Name(words[i]);
       if (refused != nullptr) *refused = refusedText.c_str();
       return false;

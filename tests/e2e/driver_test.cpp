@@ -85,6 +85,11 @@ TEST(Driver, UsageOptionErrorsAndBadCommands) {
       {{"l", "--helpme"}, "Zły parametr: --\n", 1},
       {{"l", "\xff"}, "Niedozwolona nazwa: \xff\n", 1},
       {{"l", "日本"}, "Niedozwolona nazwa: 日本\n", 1},
+      // A carriage return would end the command line inside the argument: "d arch" alone
+      // deletes the whole archive. The stand-ins for a blank and a tab would come back as such.
+      {{"d", "arch", "\rb.txt"}, "Niedozwolona nazwa: \rb.txt\n", 1},
+      {{"a", "arch", "a\x1f" "b.txt"}, "Niedozwolona nazwa: a\x1f" "b.txt\n", 1},
+      {{"l", "arch", "a\x1e" "b.txt"}, "Niedozwolona nazwa: a\x1e" "b.txt\n", 1},
   };
   Sandbox box;
   for (const Case& c : cases) {
