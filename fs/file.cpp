@@ -247,6 +247,10 @@ void SyncFile(File& file) {
   HostSync(file.handle);
 }
 
+void StartWriteback(File& file, std::int64_t from, std::int64_t to) {
+  if (file.handle >= 0 && to > from) HostStartWriteback(file.handle, from, to - from);
+}
+
 FileStamp GetFileStamp(File& file) {
   CheckBreak();
   if (file.handle >= 0 && file.openedStampCurrent) return {file.openedSize, file.openedModified};

@@ -69,6 +69,9 @@ std::int64_t FileSize(File& file);
 void TruncateFile(File& file);  // cuts the file at the current position
 void FlushFile(File& file);     // sends the bytes buffered for writing to the host
 void SyncFile(File& file);      // sends buffered bytes and asks the host to put them on the disk
+// Asks the host to begin putting the bytes sent so far between the two offsets on the disk,
+// without waiting, so that a later SyncFile has less left to wait for. Reports nothing.
+void StartWriteback(File& file, std::int64_t from, std::int64_t to);
 
 // What tells whether an open file changed under the program: its size and its modification time
 // in the host's finest unit.

@@ -28,6 +28,9 @@ void HostWriteAt(std::intptr_t handle, const std::uint8_t* source, std::size_t n
 std::int64_t HostSize(std::intptr_t handle);
 void HostTruncate(std::intptr_t handle, std::int64_t size);
 void HostSync(std::intptr_t handle);
+// Asks the host to begin writing these bytes of the file to the disk, without waiting for it; a
+// hint that reports nothing (the final HostSync does).
+void HostStartWriteback(std::intptr_t handle, std::int64_t offset, std::int64_t length);
 FileStamp HostStamp(std::intptr_t handle);
 std::uint32_t HostGetTime(std::intptr_t handle);
 void HostSetTime(std::intptr_t handle, std::uint32_t dosTime);

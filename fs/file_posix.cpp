@@ -120,6 +120,13 @@ void HostSync(std::intptr_t handle) {
   if (fsync(static_cast<int>(handle)) != 0) SetIoError(ErrorCode());
 }
 
+void HostStartWriteback([[maybe_unused]] std::intptr_t handle, [[maybe_unused]] std::int64_t offset,
+                        [[maybe_unused]] std::int64_t length) {
+#if defined(__linux__)
+  sync_file_range(static_cast<int>(handle), offset, length, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 FileStamp HostStamp(std::intptr_t handle) {
   struct stat st;
   if (fstat(static_cast<int>(handle), &st) != 0) {

@@ -125,6 +125,9 @@ void HostSync(std::intptr_t handle) {
   if (!FlushFileBuffers(AsHandle(handle))) SetIoError(LastErrorCode());
 }
 
+// Windows writes a file's cached bytes out by itself; there is nothing to ask for.
+void HostStartWriteback(std::intptr_t, std::int64_t, std::int64_t) {}
+
 FileStamp HostStamp(std::intptr_t handle) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(AsHandle(handle), &info)) {

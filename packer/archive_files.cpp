@@ -35,10 +35,20 @@ void GuardSize(std::int64_t bytesBeforeTrailer) {
 
 // Answers every write of the new archive where it happens; the trailer is the one write that
 // needs no room for a trailer behind it.
+// Bytes of the new archive after which the host is asked to begin putting them on the disk, so
+// that the flush before the rename does not wait for all of them at once.
+constexpr std::int64_t kWritebackStep = std::int64_t{8} << 20;
+
 struct GuardedSink final : ByteSink {
   bool Write(const void* source, std::size_t n) override {
     if (!writingTrailer) GuardSize(target->Position() + static_cast<std::int64_t>(n));
     if (!target->Write(source, n)) CannotWriteArchive();
+    const std::int64_t position = target->Position();
+    if (target == &newArchiveFile && position - writtenBack >= 2 * kWritebackStep) {
+      // The last step may still wait in the file's buffer; the one before it has reached the host.
+      StartWriteback(newArchive, writtenBack, position - kWritebackStep);
+      writtenBack = position - kWritebackStep;
+    }
     return true;
   }
   bool Patch(std::int64_t position, const void* source, std::size_t n) override {
@@ -47,6 +57,7 @@ struct GuardedSink final : ByteSink {
   }
   std::int64_t Position() const override { return target->Position(); }
   bool writingTrailer = false;
+  std::int64_t writtenBack = 0;  // the new archive's bytes before this were handed to writeback
 };
 
 GuardedSink guardedSink;
