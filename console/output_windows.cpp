@@ -1,11 +1,12 @@
-// Standard output and input on Windows. A console gets the text as UTF-16 through WriteConsoleW,
-// with virtual-terminal processing switched on where the console has it; where it has not, the
-// few screen control sequences this program sends are carried out with the console buffer calls.
-// Redirected output gets the UTF-8 bytes, and never a control sequence.
+// Standard output and input on Windows. A console gets the text as UTF-16: through WriteConsoleW,
+// with virtual-terminal processing switched on, where the console has it; where it has not, the
+// text and the few screen control sequences this program sends are carried out with the console
+// buffer calls (console/legacy_console.h). Redirected output gets the UTF-8 bytes, and never a
+// control sequence.
 #include <string>
 
+#include "console/legacy_console.h"
 #include "console/output_host.h"
-#include "console/windows_console.h"
 #include "fs/utf16.h"
 #include "fs/windows_api.h"
 
@@ -58,36 +59,72 @@ bool WriteConsoleText(std::u16string_view text) {
   return true;
 }
 
-// A console without sequences: cursor visibility is set by the buffer call, every other
-// sequence is dropped (the status area stays closed there, see terminal_windows.cpp).
-bool WritePlainConsole(std::u16string_view text) {
-  std::u16string plain;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != 0x1B) {
-      plain += text[i];
-      continue;
-    }
-    std::size_t end = i + 1;
-    if (end < text.size() && text[end] == u'[') {
-      ++end;
-      while (end < text.size() && !(text[end] >= 0x40 && text[end] <= 0x7E)) ++end;
-    }
-    const std::u16string_view sequence = text.substr(i, end - i + 1);
-    if (sequence == u"\x1b[?25l" || sequence == u"\x1b[?25h") {
-      CONSOLE_CURSOR_INFO cursor;
-      if (GetConsoleCursorInfo(Output(), &cursor)) {
-        cursor.bVisible = sequence == u"\x1b[?25h";
-        SetConsoleCursorInfo(Output(), &cursor);
-      }
-    }
-    i = end;
+// The console buffer calls, in coordinates of the console's window.
+struct ConsoleBuffer final : ScreenBuffer {
+  CONSOLE_SCREEN_BUFFER_INFO Info() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(Output(), &info);
+    return info;
   }
-  return WriteConsoleText(plain);
+  COORD At(ScreenPoint at) {
+    const CONSOLE_SCREEN_BUFFER_INFO info = Info();
+    return {static_cast<SHORT>(info.srWindow.Left + at.column),
+            static_cast<SHORT>(info.srWindow.Top + at.row)};
+  }
+  ScreenPoint WindowSize() override {
+    const CONSOLE_SCREEN_BUFFER_INFO info = Info();
+    return {info.srWindow.Right - info.srWindow.Left + 1,
+            info.srWindow.Bottom - info.srWindow.Top + 1};
+  }
+  ScreenPoint Cursor() override {
+    const CONSOLE_SCREEN_BUFFER_INFO info = Info();
+    return {info.dwCursorPosition.X - info.srWindow.Left,
+            info.dwCursorPosition.Y - info.srWindow.Top};
+  }
+  void SetCursor(ScreenPoint at) override { SetConsoleCursorPosition(Output(), At(at)); }
+  void Put(ScreenPoint at, std::u16string_view text) override {
+    DWORD written = 0;
+    const std::wstring wide(text.begin(), text.end());
+    WriteConsoleOutputCharacterW(Output(), wide.data(), static_cast<DWORD>(wide.size()), At(at),
+                                 &written);
+    FillConsoleOutputAttribute(Output(), Info().wAttributes, static_cast<DWORD>(wide.size()),
+                               At(at), &written);
+  }
+  void Blank(ScreenPoint from, int count) override {
+    if (count <= 0) return;
+    DWORD written = 0;
+    FillConsoleOutputCharacterW(Output(), L' ', static_cast<DWORD>(count), At(from), &written);
+    FillConsoleOutputAttribute(Output(), Info().wAttributes, static_cast<DWORD>(count), At(from),
+                               &written);
+  }
+  void ScrollUp(int top, int bottom) override {
+    const CONSOLE_SCREEN_BUFFER_INFO info = Info();
+    const SMALL_RECT moved = {info.srWindow.Left, static_cast<SHORT>(info.srWindow.Top + top + 1),
+                              info.srWindow.Right, static_cast<SHORT>(info.srWindow.Top + bottom)};
+    const SMALL_RECT clip = {info.srWindow.Left, static_cast<SHORT>(info.srWindow.Top + top),
+                             info.srWindow.Right, static_cast<SHORT>(info.srWindow.Top + bottom)};
+    CHAR_INFO fill{};
+    fill.Char.UnicodeChar = L' ';
+    fill.Attributes = info.wAttributes;
+    ScrollConsoleScreenBufferW(Output(), &moved, &clip, At({0, top}), &fill);
+  }
+  void SetCursorVisible(bool visible) override {
+    CONSOLE_CURSOR_INFO cursor;
+    if (GetConsoleCursorInfo(Output(), &cursor)) {
+      cursor.bVisible = visible;
+      SetConsoleCursorInfo(Output(), &cursor);
+    }
+  }
+};
+
+bool WriteThroughBufferCalls(std::u16string_view text) {
+  static ConsoleBuffer buffer;
+  static LegacyConsole console(buffer);
+  console.Write(text);
+  return true;
 }
 
 }  // namespace
-
-bool ConsoleTakesSequences() { return ConsoleState() == 2; }
 
 bool HostWriteOutput(std::string_view bytes) {
   if (ConsoleState() == 0) {
@@ -103,7 +140,7 @@ bool HostWriteOutput(std::string_view bytes) {
     return true;
   }
   const std::u16string text = Utf8ToUtf16(WholeCharacters(bytes));
-  return ConsoleState() == 2 ? WriteConsoleText(text) : WritePlainConsole(text);
+  return ConsoleState() == 2 ? WriteConsoleText(text) : WriteThroughBufferCalls(text);
 }
 
 bool HostOutputIsTerminal() { return ConsoleState() != 0; }

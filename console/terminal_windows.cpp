@@ -2,7 +2,6 @@
 #include "console/terminal.h"
 
 #include "console/keyboard.h"
-#include "console/windows_console.h"
 #include "fs/windows_api.h"
 
 namespace zelt {
@@ -22,12 +21,9 @@ TerminalSize WindowSize() {
 
 }  // namespace
 
-// Only a console that takes the screen control sequences can hold a status area; elsewhere the
-// size is reported as unknown, which keeps the area closed.
-TerminalSize QueryTerminalSize() {
-  if (!ConsoleTakesSequences()) return {};
-  return WindowSize();
-}
+// A console window has its size whether it takes the screen control sequences itself or they
+// are carried out with the buffer calls.
+TerminalSize QueryTerminalSize() { return WindowSize(); }
 
 int ScreenRows() {
   const int rows = WindowSize().rows;

@@ -20,9 +20,10 @@ std::wstring WideText(std::string_view cp852) { return ToWide(Cp852ToUtf16(cp852
 std::wstring WidePath(std::string_view cp852Path) {
   std::wstring path = WideText(cp852Path);
   if (path.empty()) return L".";
-  if (path.size() < kPlainPathLimit || path.starts_with(L"\\\\?\\")) return path;
+  if (path.starts_with(L"\\\\?\\")) return path;
+  // A relative path counts with the current directory in front of it.
   const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return path;
+  if (needed == 0 || needed < kPlainPathLimit) return path;
   std::wstring full(needed, L'\0');
   const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
   if (length == 0 || length >= needed) return path;

@@ -132,6 +132,36 @@ TEST(WindowsHost, ANameThatDiffersOnlyInCaseUpdatesTheSameEntry) {
   EXPECT_NE(posix.find(Counted("d\\notes.txt")), std::string::npos);
 }
 
+TEST(WindowsHost, PathsLongerThanMaxPathArePackedAndRestored) {
+  WINDOWS_PROGRAMS_ONLY();
+  Sandbox box;
+  // The work happens deep down, so that the full paths pass 260 characters while the stored
+  // names stay short.
+  std::string work = "w";
+  for (int i = 0; i < 5; ++i) work += "/" + std::string(45, static_cast<char>('a' + i));
+  const std::string name = "tree/" + std::string(40, 'x') + "/file.txt";
+  box.WriteFile(work + "/" + name, Text(2000), kJune, 0644);
+  box.MakeDir(work + "/out");
+  ASSERT_GT(box.Path(work + "/out/" + name).size(), 300u);
+  RunResult r = box.Run({"a", "arch", "tree"}, work);
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  r = box.Run({"x", "../arch"}, work + "/out");
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_TRUE(box.ReadFile(work + "/out/" + name) == Text(2000));
+}
+
+TEST(WindowsHost, TheArchiveIsNotPackedIntoItselfWhateverTheCaseOfItsName) {
+  WINDOWS_PROGRAMS_ONLY();
+  Sandbox box;
+  box.WriteFile("a.txt", "a", kJune, 0644);
+  ASSERT_EQ(box.Run({"a", "arch", "a.txt"}).exitCode, 0);
+  const RunResult r = box.Run({"a", "ARCH.ZEL"});  // the current directory, the archive in it
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  const std::string archive = box.ReadFile("arch.zel");
+  EXPECT_EQ(archive.find(Counted("arch.zel")), std::string::npos) << r.out;
+  EXPECT_NE(archive.find(Counted("a.txt")), std::string::npos);
+}
+
 TEST(WindowsHost, ARestoredReadOnlyFileKeepsItsAttribute) {
   WINDOWS_PROGRAMS_ONLY();
   Sandbox box;
