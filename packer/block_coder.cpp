@@ -15,10 +15,6 @@ using JobState = BlockCoder::JobState;
 // sleeping thread costs more than the block.
 constexpr auto kSpinTime = std::chrono::microseconds(50);
 
-// Jobs waiting for a worker before a sleeping one is woken. The owner codes the oldest job
-// itself when no worker took it, so a few waiting jobs never hold anything up; a worker is woken
-// only when jobs pile up faster than the awake ones take them.
-constexpr std::uint64_t kWakeBacklog = 4;
 
 template <typename Ready>
 bool SpinUntil(Ready ready) {
@@ -35,18 +31,24 @@ std::uint64_t Backlog(const BlockCoder& coder) {
   return submitted > taken ? submitted - taken : 0;
 }
 
+// Taking the mutex orders the wake after a sleeper's last look at the queue, so that no wake is
+// lost; it is let go before the wake, so that the woken thread does not at once block on it.
+void Notify(BlockCoder& coder, std::condition_variable& waiting) {
+  { std::lock_guard lock(coder.mutex); }
+  waiting.notify_one();
+}
+
+// A sleeping worker is woken only when more jobs wait than there are workers: the owner codes the
+// oldest job itself when no worker took it, and the awake workers take the others, so a short
+// queue never holds anything up, while every wake costs the waker and the woken a system call.
 void WakeOneIfPilingUp(BlockCoder& coder) {
-  if (coder.sleepers.load() == 0 || Backlog(coder) < kWakeBacklog) return;
-  std::lock_guard lock(coder.mutex);
-  coder.queued.notify_one();
+  if (coder.sleepers.load() == 0 || Backlog(coder) < coder.wakeBacklog) return;
+  Notify(coder, coder.queued);
 }
 
 void Finish(BlockCoder& coder, std::size_t index) {
   coder.states[index].store(JobState::kDone);
-  if (coder.ownerWaiting.load()) {
-    std::lock_guard lock(coder.mutex);
-    coder.finished.notify_one();
-  }
+  if (coder.ownerWaiting.load()) Notify(coder, coder.finished);
 }
 
 // Claims the next job to look at; false when every submitted job has been looked at.
@@ -115,6 +117,7 @@ void StartBlockCoder(BlockCoder& coder, unsigned threads) {
   coder.sleepers.store(0);
   coder.ownerWaiting.store(false);
   coder.stopping = false;
+  coder.wakeBacklog = threads;
   if (threads == 1) return;
   for (unsigned i = 0; i < threads; ++i) coder.workers.emplace_back(WorkerLoop, std::ref(coder));
 }

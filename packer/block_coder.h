@@ -56,6 +56,7 @@ struct BlockCoder {
   std::atomic<std::uint64_t> taken{0};
   std::atomic<unsigned> sleepers{0};   // workers waiting on `queued` (changed under `mutex`)
   std::atomic<bool> ownerWaiting{false};  // the owner waits on `finished` (set under `mutex`)
+  std::uint64_t wakeBacklog = 1;       // jobs waiting before a sleeping worker is woken
   bool stopping = false;               // guarded by `mutex`
   std::mutex mutex;
   std::condition_variable queued;    // a job waits for a worker, or the pool stops
