@@ -24,6 +24,7 @@ std::string FileEntry(const std::string& name, const std::string& data) {
 }
 
 TEST(CommentFile, ACommentThatCannotBeWrittenWholeIsNotLeftAndItsLineSaysSo) {
+  SKIP_FOR_WINDOWS_PROGRAMS("the file-size limit of a POSIX process");
   Sandbox box;
   const std::string comment = Text(5000);
   box.WriteFile("arch.zel", Archive({CommentEntry(comment), FileEntry("a.txt", "small")}));

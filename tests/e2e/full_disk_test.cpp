@@ -15,6 +15,8 @@ namespace {
 constexpr long long kDiskTakes = 1024;
 
 TEST(FullDisk, ANewArchiveRefusedAtItsEndGivesOneMessageAndLeavesTheOldOne) {
+  // The limit holds for Wine's own writes as well, which may then fail before the program runs.
+  SKIP_FOR_WINDOWS_PROGRAMS("the file-size limit of a POSIX process");
   Sandbox box;
   box.WriteFile("d/a.txt", std::string(3000, 'q'));
   box.WriteFile("d/s.txt", "s");

@@ -40,6 +40,7 @@ TEST(RestoreErrors, ADirectoryThatCannotBeMadeTouchesNoOtherEntry) {
 // A disk that takes only 1 kB per file: a small file whose bytes the write buffer holds until the
 // end fails there, and is neither left behind empty nor reported as restored.
 TEST(RestoreErrors, AFileThatDoesNotFitOnTheDiskIsNotLeftAndItsLineSaysSo) {
+  SKIP_FOR_WINDOWS_PROGRAMS("the file-size limit of a POSIX process");
   const std::vector<std::string> entries = {StoredFile("BIG.TXT", std::string(3000, 'b')),
                                             StoredFile("SMALL.TXT", "small")};
   const std::string lines = "BIG.TXT <- Błąd utworzenia pliku!\nSMALL.TXT\n";
