@@ -1,4 +1,5 @@
 // The program's surroundings on POSIX: signals, the arguments, /proc/self/exe.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <climits>
@@ -21,6 +22,12 @@ extern "C" void NoteBreak(int) { NoteBreakRequest(); }
 }  // namespace
 
 void InitPlatform() {
+  // A standard descriptor that the program was started without stays taken, by /dev/null opened
+  // for reading: otherwise the next file opened (a new archive, an extracted file) would get its
+  // number and the program's text would be written into it. Output to it then fails as to a
+  // closed descriptor.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+    if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", O_RDONLY) != fd) break;
   struct sigaction action{};
   action.sa_handler = NoteBreak;
   sigemptyset(&action.sa_mask);

@@ -33,12 +33,12 @@ void GuardSize(std::int64_t bytesBeforeTrailer) {
     EndWithError("Paczka byłaby za duża");
 }
 
-// Answers every write of the new archive where it happens; the trailer is the one write that
-// needs no room for a trailer behind it.
 // Bytes of the new archive after which the host is asked to begin putting them on the disk, so
 // that the flush before the rename does not wait for all of them at once.
 constexpr std::int64_t kWritebackStep = std::int64_t{8} << 20;
 
+// Answers every write of the new archive where it happens; the trailer is the one write that
+// needs no room for a trailer behind it.
 struct GuardedSink final : ByteSink {
   bool Write(const void* source, std::size_t n) override {
     if (!writingTrailer) GuardSize(target->Position() + static_cast<std::int64_t>(n));

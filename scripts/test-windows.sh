@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs into build-windows/ and runs under Wine their unit tests and
-# the end-to-end suite of the POSIX build (build/, made first when missing), whose cross-checks
+# the end-to-end suite of the POSIX build (build/, brought up to date first), whose cross-checks
 # also run the POSIX packer beside the Windows one. Wine runs headless, with a prefix of its own
 # in a temporary directory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-[ -x build/tests/zelt_e2e_tests ] || scripts/build.sh
+scripts/build.sh
 scripts/build-windows.sh
 
 export WINEDEBUG=-all

@@ -295,6 +295,8 @@ TEST(Add, IsReproducibleAndKeepsPermissions) {
 }
 
 TEST(Add, InterruptLeavesTheOldArchiveAndNoTemporaryFile) {
+  // Under Wine a break sent from outside was seen to end the program as a kill.
+  SKIP_FOR_WINDOWS_PROGRAMS("a break sent as a POSIX signal");
   Sandbox box;
   box.WriteFile("d/small.txt", "small");
   box.Run({"a", "arch", "d"});

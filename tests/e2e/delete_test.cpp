@@ -121,6 +121,8 @@ TEST(Delete, AnUnwritableDirectoryLeavesTheArchiveWhole) {
 }
 
 TEST(Delete, InterruptingTheCopyLeavesTheOldArchive) {
+  // Under Wine a break sent from outside was seen to end the program as a kill.
+  SKIP_FOR_WINDOWS_PROGRAMS("a break sent as a POSIX signal");
   Sandbox box;
   const std::string original = Archive({FileEntry("A.TXT", "a"), FileEntry("BIG.BIN", Random(64 << 20, 5))});
   box.WriteFile("a.zel", original);

@@ -139,14 +139,20 @@ TEST(Driver, ArchivesThatCannotBeReadEndEveryCommandWithCodeOne) {
   EXPECT_EQ(box.ReadFile("text.zel"), "plain text, no trailer");
 }
 
-// Runs zelt in `dir` with a standard output whose reader is already gone.
-int RunWithClosedOutput(const std::string& dir, const std::vector<std::string>& args) {
+// Runs zelt in `dir` with a standard output whose reader is already gone, or with no standard
+// output at all (its descriptor closed, free for the next file the program opens).
+int RunWithClosedOutput(const std::string& dir, const std::vector<std::string>& args,
+                        bool noDescriptor = false) {
   int fds[2];
   EXPECT_EQ(pipe(fds), 0);
   close(fds[0]);
   const pid_t pid = fork();
   if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
+    if (noDescriptor) {
+      close(STDOUT_FILENO);
+    } else {
+      dup2(fds[1], STDOUT_FILENO);
+    }
     if (chdir(dir.c_str()) != 0) _exit(126);
     std::vector<char*> argv{const_cast<char*>("zelt")};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -168,6 +174,10 @@ TEST(Driver, ClosedStandardOutputEndsWithoutACrashOrTemporaryFile) {
   // Enough names to fill the output buffer while the new archive is being written.
   for (int i = 0; i < 3000; ++i) box.WriteFile("d/file-with-a-long-name-" + std::to_string(i), "x");
   EXPECT_EQ(RunWithClosedOutput(box.Dir(), {"a", "arch", "d"}), 1);
+  EXPECT_EQ(box.List(), std::vector<std::string>{"d"});
+  // Without a descriptor the new archive would get its number, and the program's text would go
+  // into the archive.
+  EXPECT_EQ(RunWithClosedOutput(box.Dir(), {"a", "arch", "d"}, true), 1);
   EXPECT_EQ(box.List(), std::vector<std::string>{"d"});
 }
 

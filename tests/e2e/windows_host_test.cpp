@@ -175,6 +175,29 @@ TEST(WindowsHost, ARestoredReadOnlyFileKeepsItsAttribute) {
   EXPECT_EQ(box.TimeOf("out/ro.txt"), kJune);
 }
 
+// The attribute letters that the host's own "attrib" shows for a file.
+std::string AttributeLetters(const Sandbox& box, const std::string& dir, const std::string& name) {
+  const RunResult r = box.Run({"/c", "attrib", name}, dir, "cmd");
+  return r.out.substr(0, r.out.find(':') == std::string::npos ? 0 : r.out.find(':') - 1);
+}
+
+TEST(WindowsHost, TheSystemAttributeIsStoredAndRestored) {
+  WINDOWS_PROGRAMS_ONLY();
+  Sandbox box;
+  box.WriteFile("s.txt", "system file", kJune, 0644);
+  box.Run({"/c", "attrib", "+s", "s.txt"}, ".", "cmd");
+  // Wine keeps the bit in an extended attribute of the file, which not every file system holds.
+  if (AttributeLetters(box, ".", "s.txt").find('S') == std::string::npos)
+    GTEST_SKIP() << "this file system keeps no system attribute for Wine";
+  ASSERT_EQ(box.Run({"a", "arch", "s.txt"}).exitCode, 0);
+  EXPECT_NE(box.ReadFile("arch.zel").find(Field("MsAttr", std::string(1, '\x24'))),
+            std::string::npos);  // 20 archive, 04 system
+  box.MakeDir("out");
+  ASSERT_EQ(box.Run({"x", "../arch"}, "out").exitCode, 0);
+  EXPECT_NE(AttributeLetters(box, "out", "s.txt").find('S'), std::string::npos);
+  EXPECT_EQ(box.ReadFile("out/s.txt"), "system file");
+}
+
 TEST(WindowsHost, OptionsTakeBothSwitchesAndTheUsageIsTheDosText) {
   WINDOWS_PROGRAMS_ONLY();
   Sandbox box;
