@@ -25,6 +25,20 @@ namespace zelt {
 namespace {
 
 std::int64_t labelOffset = 0;  // where the old archive's label stands
+bool newComment = false;       // a comment file was given and can be read: it replaces the old one
+
+// Whether the comment file named with -z can be opened. One that cannot (a mistyped name, no
+// permission) gets its line and leaves the old comment in place, so a slip of the keyboard never
+// costs the archive its comment.
+bool CommentFileOpens() {
+  File comment;
+  AssignExisting(comment, settings.commentFile);
+  OpenExisting(comment, Access::kRead);
+  if (IoResult() != 0) return false;
+  CloseFile(comment);
+  IoResult();
+  return true;
+}
 
 
 // The old archive's entries in their order: files found again are repacked at their place when
@@ -44,7 +58,7 @@ void CopyOldEntries() {
       } else {
         UpdateOldEntry(reader, entry, ReadFileEntryFields(reader, entry));
       }
-    } else if (entry.type == kTypeComment && settings.commentFile == kNoCommentFile) {
+    } else if (entry.type == kTypeComment && !newComment) {
       KeepOldEntry(reader, entry);
     }
   }
@@ -56,7 +70,7 @@ void CopyOldEntries() {
 // the entries end right at the trailer) and no file is left to append. The queue keeps its
 // nodes.
 bool UpdateChangesNothing() {
-  if (!settings.stubFile.empty() || settings.commentFile != kNoCommentFile) return false;
+  if (!settings.stubFile.empty() || newComment) return false;
   FileSource source(oldArchive);
   EntryReader reader;
   std::string label;
@@ -127,6 +141,13 @@ void AddCommand() {
   WriteLine();
   WriteLine();
 
+  newComment = settings.commentFile != kNoCommentFile;
+  if (newComment && !settings.commentFile.empty() && !CommentFileOpens()) {
+    WriteName(settings.commentFile);
+    WriteLine(Msg(" <- Błąd otwarcia pliku!"));
+    ++settings.fileErrors;
+    newComment = false;
+  }
   if (settings.selection.empty() &&
       (create || (settings.commentFile == kNoCommentFile && settings.stubFile.empty())))
     settings.selection.assign(1, ' ');
@@ -148,7 +169,7 @@ void AddCommand() {
     }
     SetUpNewArchive(label, start);
   }
-  if (settings.commentFile != kNoCommentFile && !settings.commentFile.empty()) PackComment();
+  if (newComment && !settings.commentFile.empty()) PackComment();
   if (!create) CopyOldEntries();
   if (!openFailed) {
     CloseFile(oldArchive);

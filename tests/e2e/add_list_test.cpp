@@ -224,6 +224,13 @@ TEST(Add, CommentsStubsAndForeignFiles) {
   EXPECT_EQ(entries[0].second.substr(entries[0].second.size() - 4), "nowy");
   EXPECT_EQ(entries[1].first, "d\\a.txt");
 
+  // A comment file that cannot be opened leaves the old comment in place; its line says so.
+  const std::string commented = box.ReadFile("arch.zel");
+  r = box.Run({"a", "-zbrak.txt", "arch"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("\nbrak.txt <- Błąd otwarcia pliku!\n"), std::string::npos) << r.out;
+  EXPECT_EQ(box.ReadFile("arch.zel"), commented);
+
   // A comment file over 32 768 bytes is refused before anything changes.
   const std::string old = box.ReadFile("arch.zel");
   box.WriteFile("big.txt", std::string(40000, 'x'));
