@@ -107,16 +107,23 @@ void CloseFile(File& file) {
   file.buffer.reset();
 }
 
-std::size_t ReadBytes(File& file, void* destination, std::size_t n) {
+namespace {
+
+// What every read does first; false when the file is not open.
+bool BeginRead(File& file) {
   CheckBreak();
   file.openedStampCurrent = false;
   if (readHook != nullptr) readHook(file);
-  auto* out = static_cast<std::uint8_t*>(destination);
   if (file.handle < 0) {
     SetIoError(kBadHandleError);
-    return 0;
+    return false;
   }
   if (file.dirty) FlushWindow(file);
+  return true;
+}
+
+// Reads through the window; fewer than n bytes only at the end of the file or on an error.
+std::size_t ReadThroughWindow(File& file, std::uint8_t* out, std::size_t n) {
   std::size_t done = 0;
   while (done < n) {
     const std::int64_t offsetInWindow = file.position - file.bufferStart;
@@ -140,7 +147,37 @@ std::size_t ReadBytes(File& file, void* destination, std::size_t n) {
         ReadAt(file, file.buffer.get(), kBufferSize, file.position, n - done);
     if (file.bufferLength == 0) break;
   }
+  return done;
+}
+
+}  // namespace
+
+std::size_t ReadBytes(File& file, void* destination, std::size_t n) {
+  if (!BeginRead(file)) return 0;
+  const std::size_t done = ReadThroughWindow(file, static_cast<std::uint8_t*>(destination), n);
   if (done < n) SetIoError(kShortReadError);
+  return done;
+}
+
+std::size_t ReadBytesInto(File& file, const ReadPart* parts, std::size_t count) {
+  if (!BeginRead(file)) return 0;
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < count; ++i) total += parts[i].length;
+  std::size_t done = 0;
+  const std::int64_t offsetInWindow = file.position - file.bufferStart;
+  if (offsetInWindow >= 0 && offsetInWindow < static_cast<std::int64_t>(file.bufferLength)) {
+    // Bytes read ahead stand at the position: they are taken from the window.
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t got =
+          ReadThroughWindow(file, static_cast<std::uint8_t*>(parts[i].destination), parts[i].length);
+      done += got;
+      if (got < parts[i].length) break;
+    }
+  } else {
+    done = HostReadAtInto(file.handle, parts, count, file.position);
+    file.position += static_cast<std::int64_t>(done);
+  }
+  if (done < total) SetIoError(kShortReadError);
   return done;
 }
 

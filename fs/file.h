@@ -61,6 +61,13 @@ void CloseFile(File& file);
 // Reads up to n bytes; returns how many arrived. A short read sets the pending error and leaves
 // the rest of the destination unchanged.
 std::size_t ReadBytes(File& file, void* destination, std::size_t n);
+// Reads the parts one after another from the file's position, as one ReadBytes of their total
+// length would, but straight into them and with one call to the host where it can.
+struct ReadPart {
+  void* destination;
+  std::size_t length;
+};
+std::size_t ReadBytesInto(File& file, const ReadPart* parts, std::size_t count);
 void WriteBytes(File& file, const void* source, std::size_t n);
 // Overwrites n bytes already written at `position`: the file's position stays, and the bytes
 // buffered for writing stay buffered (those that fall inside them are changed there).

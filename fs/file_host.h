@@ -23,6 +23,10 @@ void HostClose(std::intptr_t handle);
 // `wanted` only at the end of the file or on an error.
 std::size_t HostReadAt(std::intptr_t handle, std::uint8_t* destination, std::size_t n,
                        std::int64_t offset, std::size_t wanted);
+// The same into several destinations, filled one after another (ReadPart, fs/file.h), until all
+// of them are full.
+std::size_t HostReadAtInto(std::intptr_t handle, const ReadPart* parts, std::size_t count,
+                           std::int64_t offset);
 void HostWriteAt(std::intptr_t handle, const std::uint8_t* source, std::size_t n,
                  std::int64_t offset);
 std::int64_t HostSize(std::intptr_t handle);

@@ -2,6 +2,7 @@
 // and date-times mapped onto permission bits and local time.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -84,6 +85,41 @@ std::size_t HostReadAt(std::intptr_t handle, std::uint8_t* destination, std::siz
     if (got < 0) SetIoError(ErrorCode());
     if (got <= 0) break;
     done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+std::size_t HostReadAtInto(std::intptr_t handle, const ReadPart* parts, std::size_t count,
+                           std::int64_t offset) {
+  constexpr std::size_t kMostParts = 64;
+  iovec vectors[kMostParts];
+  std::size_t done = 0;
+  std::size_t first = 0;  // the part the next read begins in
+  std::size_t skip = 0;   // bytes of that part already filled
+  while (first < count) {
+    std::size_t used = 0;
+    for (std::size_t i = first; i < count && used < kMostParts; ++i, ++used) {
+      const std::size_t from = i == first ? skip : 0;
+      vectors[used].iov_base = static_cast<std::uint8_t*>(parts[i].destination) + from;
+      vectors[used].iov_len = parts[i].length - from;
+    }
+    const ssize_t got = preadv(static_cast<int>(handle), vectors, static_cast<int>(used),
+                               offset + static_cast<std::int64_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) SetIoError(ErrorCode());
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+    for (std::size_t left = static_cast<std::size_t>(got); left > 0 && first < count;) {
+      const std::size_t room = parts[first].length - skip;
+      if (left < room) {
+        skip += left;
+        break;
+      }
+      left -= room;
+      ++first;
+      skip = 0;
+    }
+    while (first < count && parts[first].length == 0) ++first;
   }
   return done;
 }

@@ -90,6 +90,19 @@ std::size_t HostReadAt(std::intptr_t handle, std::uint8_t* destination, std::siz
   return done;
 }
 
+std::size_t HostReadAtInto(std::intptr_t handle, const ReadPart* parts, std::size_t count,
+                           std::int64_t offset) {
+  std::size_t done = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    auto* destination = static_cast<std::uint8_t*>(parts[i].destination);
+    const std::size_t got = HostReadAt(handle, destination, parts[i].length,
+                                       offset + static_cast<std::int64_t>(done), parts[i].length);
+    done += got;
+    if (got < parts[i].length) break;
+  }
+  return done;
+}
+
 void HostWriteAt(std::intptr_t handle, const std::uint8_t* source, std::size_t n,
                  std::int64_t offset) {
   std::size_t done = 0;

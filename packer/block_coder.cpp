@@ -140,8 +140,8 @@ BlockCoder& RunCoder() {
   return coder;
 }
 
-CodingJob& FreeJob(BlockCoder& coder) {
-  return coder.jobs[(coder.oldest + coder.inFlight) % coder.jobs.size()];
+CodingJob& FreeJob(BlockCoder& coder, std::size_t ahead) {
+  return coder.jobs[(coder.oldest + coder.inFlight + ahead) % coder.jobs.size()];
 }
 
 void SubmitJob(BlockCoder& coder) {

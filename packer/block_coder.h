@@ -82,8 +82,12 @@ inline bool CoderEmpty(const BlockCoder& coder) { return coder.inFlight == 0; }
 // The run's one pool, started on first use with the threads the host allows.
 BlockCoder& RunCoder();
 
-// The job to fill next; the ring must not be full.
-CodingJob& FreeJob(BlockCoder& coder);
+inline std::size_t FreeJobCount(const BlockCoder& coder) {
+  return coder.jobs.size() - coder.inFlight;
+}
+
+// The job to fill next, or the one after `ahead` more are submitted; ahead < FreeJobCount.
+CodingJob& FreeJob(BlockCoder& coder, std::size_t ahead = 0);
 // Hands the filled job to the workers (or codes it now, without workers).
 void SubmitJob(BlockCoder& coder);
 // The oldest job in flight, once it is coded; the ring must not be empty.

@@ -100,19 +100,52 @@ void OpenPending(const QueueNode& node, PackMode mode) {
   if (size == 0) EndReading(file);
 }
 
-void ReadNextBlock(PendingFile& file) {
-  CodingJob& job = FreeJob(RunCoder());
-  const std::uint32_t limit = file.coded ? settings.blockSize : kMaxCodecBlock;
-  const auto n = static_cast<std::uint16_t>(std::min(file.unread, limit));
-  const std::size_t got = ReadBytes(*file.data, job.plain.get(), n);
+// Blocks of one file read with one call, each straight into its job.
+constexpr std::size_t kBlocksPerRead = 8;
+
+std::uint32_t BlockLimit(const PendingFile& file) {
+  return file.coded ? settings.blockSize : kMaxCodecBlock;
+}
+
+// Whether the ring has room for the next read of the file: for all its blocks still to read, up
+// to kBlocksPerRead, or at least a quarter of the ring. Waiting for that room, instead of reading
+// a block into each place as it comes free, keeps the reads large.
+bool RoomToRead(const PendingFile& file) {
+  const BlockCoder& coder = RunCoder();
+  const std::uint32_t limit = BlockLimit(file);
+  const std::size_t blocksLeft = (std::size_t{file.unread} + limit - 1) / limit;
+  const std::size_t quarter = std::max<std::size_t>(1, coder.jobs.size() / 4);
+  return FreeJobCount(coder) >= std::min({blocksLeft, kBlocksPerRead, quarter});
+}
+
+// Reads the next blocks of the file, as many as the ring has room for (up to kBlocksPerRead),
+// and submits them in order.
+void ReadNextBlocks(PendingFile& file) {
+  BlockCoder& coder = RunCoder();
+  const std::uint32_t limit = BlockLimit(file);
+  const std::size_t room = std::min(FreeJobCount(coder), kBlocksPerRead);
+  ReadPart parts[kBlocksPerRead];
+  std::size_t count = 0;
+  for (std::uint32_t left = file.unread; left != 0 && count < room; ++count) {
+    const std::uint32_t n = std::min(left, limit);
+    parts[count] = {FreeJob(coder, count).plain.get(), n};
+    left -= n;
+  }
+  std::size_t got = ReadBytesInto(*file.data, parts, count);
   IoResult();
   file.delivered += static_cast<std::int64_t>(got);
-  std::fill(job.plain.get() + got, job.plain.get() + n, std::uint8_t{0});  // a file that shrank
-  job.kind = file.coded ? CodingKind::kEncode : CodingKind::kPass;
-  if (file.coded && job.descriptor != settings.method) job.descriptor = settings.method;
-  job.n = n;
-  SubmitJob(RunCoder());
-  file.unread -= n;
+  for (std::size_t i = 0; i < count; ++i) {
+    CodingJob& job = FreeJob(coder);
+    const auto n = static_cast<std::uint16_t>(parts[i].length);
+    const std::size_t filled = std::min<std::size_t>(got, n);
+    got -= filled;
+    std::fill(job.plain.get() + filled, job.plain.get() + n, std::uint8_t{0});  // a file that shrank
+    job.kind = file.coded ? CodingKind::kEncode : CodingKind::kPass;
+    if (file.coded && job.descriptor != settings.method) job.descriptor = settings.method;
+    job.n = n;
+    SubmitJob(coder);
+    file.unread -= n;
+  }
   if (file.unread == 0) EndReading(file);
 }
 
@@ -121,8 +154,8 @@ void ReadNextBlock(PendingFile& file) {
 void ReadAhead(bool fromQueue) {
   for (;;) {
     if (!pending.empty() && pending.back().unread != 0) {
-      if (CoderFull(RunCoder())) return;
-      ReadNextBlock(pending.back());
+      if (!RoomToRead(pending.back())) return;
+      ReadNextBlocks(pending.back());
       continue;
     }
     if (!fromQueue || QueueEmpty() || pending.size() >= kMaxPendingFiles) return;
