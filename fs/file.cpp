@@ -109,11 +109,11 @@ void CloseFile(File& file) {
 
 namespace {
 
-// What every read does first; false when the file is not open.
-bool BeginRead(File& file) {
+// What every read of n bytes does first; false when the file is not open.
+bool BeginRead(File& file, std::size_t n) {
   CheckBreak();
   file.openedStampCurrent = false;
-  if (readHook != nullptr) readHook(file);
+  if (readHook != nullptr) readHook(file, n);
   if (file.handle < 0) {
     SetIoError(kBadHandleError);
     return false;
@@ -153,23 +153,23 @@ std::size_t ReadThroughWindow(File& file, std::uint8_t* out, std::size_t n) {
 }  // namespace
 
 std::size_t ReadBytes(File& file, void* destination, std::size_t n) {
-  if (!BeginRead(file)) return 0;
+  if (!BeginRead(file, n)) return 0;
   const std::size_t done = ReadThroughWindow(file, static_cast<std::uint8_t*>(destination), n);
   if (done < n) SetIoError(kShortReadError);
   return done;
 }
 
 std::size_t ReadBytesInto(File& file, const ReadPart* parts, std::size_t count) {
-  if (!BeginRead(file)) return 0;
   std::size_t total = 0;
   for (std::size_t i = 0; i < count; ++i) total += parts[i].length;
+  if (!BeginRead(file, total)) return 0;
   std::size_t done = 0;
   const std::int64_t offsetInWindow = file.position - file.bufferStart;
   if (offsetInWindow >= 0 && offsetInWindow < static_cast<std::int64_t>(file.bufferLength)) {
     // Bytes read ahead stand at the position: they are taken from the window.
     for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t got =
-          ReadThroughWindow(file, static_cast<std::uint8_t*>(parts[i].destination), parts[i].length);
+      auto* destination = static_cast<std::uint8_t*>(parts[i].destination);
+      const std::size_t got = ReadThroughWindow(file, destination, parts[i].length);
       done += got;
       if (got < parts[i].length) break;
     }

@@ -92,8 +92,9 @@ struct FileStamp {
 FileStamp GetFileStamp(File& file);
 
 // A seam for tests: when set, called at the start of every read with the file as it stands (its
-// bound name and position), before any byte is read. The programs never set it.
-using ReadHook = void (*)(File& file);
+// bound name and position) and the number of bytes the read asks for, before any byte is read.
+// The programs never set it.
+using ReadHook = void (*)(File& file, std::size_t length);
 extern ReadHook readHook;
 
 // DOS packed date-time (date in the high half) of an open file, local time, seconds floored to

@@ -139,7 +139,8 @@ void ReadNextBlocks(PendingFile& file) {
     const auto n = static_cast<std::uint16_t>(parts[i].length);
     const std::size_t filled = std::min<std::size_t>(got, n);
     got -= filled;
-    std::fill(job.plain.get() + filled, job.plain.get() + n, std::uint8_t{0});  // a file that shrank
+    // A file that shrank leaves zeros.
+    std::fill(job.plain.get() + filled, job.plain.get() + n, std::uint8_t{0});
     job.kind = file.coded ? CodingKind::kEncode : CodingKind::kPass;
     if (file.coded && job.descriptor != settings.method) job.descriptor = settings.method;
     job.n = n;

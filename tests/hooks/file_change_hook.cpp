@@ -3,8 +3,8 @@
 // without any timing luck.
 //
 // ZELT_TEST_CHANGE="name|position|action": when a read of the file whose bound name ends with
-// `name` starts at `position` or in the 2 MiB after it (more than the largest read the programs
-// make, so one read always starts there), the action happens once, before that read (a read
+// `name` reaches `position` or starts in the 2 MiB after it (more than the largest read the
+// programs make, so one read always does), the action happens once, before that read (a read
 // elsewhere, such as of an archive's trailer, does not count):
 //   shrink:N  cuts the file to N bytes;
 //   grow:N    appends N bytes;
@@ -29,9 +29,10 @@ std::string action;
 bool fired = false;
 constexpr std::int64_t kReach = 2 * 1024 * 1024;
 
-void ChangeFile(zelt::File& file) {
-  if (fired || file.position < position || file.position >= position + kReach ||
-      !file.name.ends_with(target))
+void ChangeFile(zelt::File& file, std::size_t length) {
+  const std::int64_t end = file.position + static_cast<std::int64_t>(length);
+  const bool reaches = file.position >= position || end > position;
+  if (fired || !reaches || file.position >= position + kReach || !file.name.ends_with(target))
     return;
   fired = true;
   const std::string host = zelt::ToHostPath(file.name);
