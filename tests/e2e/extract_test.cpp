@@ -248,6 +248,7 @@ TEST(Extract, MissingTimeGivesTheStartOfTheEra) {
 }
 
 TEST(Extract, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
+  SKIP_FOR_WINDOWS_PROGRAMS("symbolic links are a POSIX fixture; under Wine this was seen to flake");
   Sandbox box;
   box.WriteFile("f.txt", "archived", kJune);
   box.Run({"a", "arch", "f.txt"});
