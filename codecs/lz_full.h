@@ -1,5 +1,5 @@
 // The LZ encoder without its early stop, for callers that want the packed stream whatever its
-// length (the tests compare it with the worked examples and the reference scan).
+// length (the tests compare it with hand-built streams and the reference scan).
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -22,7 +22,7 @@ std::string Archive(const std::vector<std::string>& entries, const std::string& 
 
 inline const std::string kLz0 = std::string("LZ\0\x08\x10\x08\0\x10", 8);
 inline const std::string kRle = std::string("RLE\0\x08\x08", 6);
-// 15 June 1999 12:30:00, as the worked example of the format has it.
+// 15 June 1999 12:30:00 in the packed date-time form.
 inline constexpr std::uint32_t kJune1999 = 0x26CF63C0;
 
 }  // namespace zelt::e2e

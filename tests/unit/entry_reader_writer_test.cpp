@@ -1,4 +1,5 @@
-// The entry writer and reader against the format's worked example, over memory and over files.
+// The entry writer and reader against a hand-built archive of known bytes, over memory and over
+// files.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
