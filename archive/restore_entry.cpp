@@ -107,7 +107,7 @@ RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
         case OutputDirectories::kCannotMake:
           return Fail(options, fields, storedName, " <- Błąd utworzenia katalogu!");
         case OutputDirectories::kExisted:
-          if (!options.showExistingDirectories && !options.processAll) return RestoreResult::kDone;
+          if (!options.processAll) return RestoreResult::kDone;
           break;
         case OutputDirectories::kMade:
           break;
@@ -127,8 +127,7 @@ RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
           OutputDirectories::kLinkInTheWay)
     return Fail(options, fields, storedName, " <- Niedozwolona ścieżka!");
 
-  if (options.keepCurrentFiles && !options.processAll &&
-      ExistingFileIsCurrent(outputName, fields)) {
+  if (!options.processAll && ExistingFileIsCurrent(outputName, fields)) {
     CountAsDone(options, fields);
     return RestoreResult::kDone;
   }
