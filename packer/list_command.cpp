@@ -132,12 +132,14 @@ void ListCommand() {
 
   if (state.headingPending) {
     WriteLine();
-    WriteLine(Msg(settings.selection == " " ? "Paczka jest pusta" : "W paczce nie ma takich plików"));
+    WriteLine(
+        Msg(settings.selection == " " ? "Paczka jest pusta" : "W paczce nie ma takich plików"));
   } else {
     WriteLine(FillString(kSingleRule, 10));
     WriteLine(RightAligned(Number(state.listedTotal), 10) + " = " +
-              std::to_string(KiloBytes(state.listedTotal)) + " kB        " + std::to_string(fileCount) +
-              " plik" + std::string(PolishPlural(fileCount, "  ", "i ", Msg("ów"))));
+              std::to_string(KiloBytes(state.listedTotal)) + " kB        " +
+              std::to_string(fileCount) + " plik" +
+              std::string(PolishPlural(fileCount, "  ", "i ", Msg("ów"))));
   }
   const std::int64_t archiveSize = FileSize(archive);
   WriteLine(RightAligned(Number(archiveSize), 10) + " = " + std::to_string(KiloBytes(archiveSize)) +

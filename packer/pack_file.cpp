@@ -318,7 +318,8 @@ void PackComment() {
   if (IoResult() != 0) return;
   const std::int64_t size = FileSize(comment);
   // A UTF-8 text may shrink when converted, so a file up to four times the limit is read.
-  if (size > static_cast<std::int64_t>(4 * kMaxComment)) EndWithError("Plik z komentarzem jest za duży");
+  if (size > static_cast<std::int64_t>(4 * kMaxComment))
+    EndWithError("Plik z komentarzem jest za duży");
   std::string text(static_cast<std::size_t>(size), '\0');
   text.resize(ReadBytes(comment, text.data(), text.size()));
   CloseFile(comment);
