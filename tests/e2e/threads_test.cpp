@@ -235,18 +235,9 @@ TEST(Threads, InterruptedPackingAndUnpackingLeaveNothingBehind) {
   box.Run({"a", "arch", "d"});
   const std::string before = box.ReadFile("arch.zel");
   box.WriteFile("d/zbig.bin", Random(40 << 20, 3));
-  const auto grew = [&](const std::string& dir, const std::string& except) {
-    return [&box, dir, except] {
-      for (const auto& name : box.List(dir))
-        if (name != except && name != "d") {
-          std::error_code ec;
-          if (fs::file_size(box.Path(dir + "/" + name), ec) > (1u << 20) && !ec) return true;
-        }
-      return false;
-    };
-  };
   UseThreads("8");
-  RunResult r = box.RunInterrupted({"a", "-ml7", "arch", "d"}, grew(".", "arch.zel"));
+  const auto copyGrew = box.NewFileGrew(".", {"arch.zel", "d"}, 1u << 20);
+  RunResult r = box.RunInterrupted({"a", "-ml7", "arch", "d"}, copyGrew);
   EXPECT_EQ(r.exitCode, 255);
   EXPECT_EQ(box.ReadFile("arch.zel"), before);
   EXPECT_EQ(box.List(), (std::vector<std::string>{"arch.zel", "d"}));
