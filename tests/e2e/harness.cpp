@@ -238,6 +238,14 @@ RunResult Sandbox::RunInterrupted(const std::vector<std::string>& args,
   return RunChild(ZeltBinary(), args, Path(cwd), trigger, false, signal);
 }
 
+RunResult Sandbox::RunHooked(const std::vector<std::string>& args, const std::string& change,
+                             const std::string& cwd) const {
+  setenv("ZELT_TEST_CHANGE", change.c_str(), 1);
+  RunResult r = Run(args, cwd, ZELT_HOOKED_BINARY);
+  unsetenv("ZELT_TEST_CHANGE");
+  return r;
+}
+
 std::function<bool()> Sandbox::NewFileGrew(const std::string& dir, std::vector<std::string> known,
                                            std::uintmax_t bytes) const {
   return [this, dir, known = std::move(known), bytes] {

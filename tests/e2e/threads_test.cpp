@@ -248,9 +248,7 @@ TEST(Threads, InterruptedPackingAndUnpackingLeaveNothingBehind) {
   ASSERT_EQ(box.Run({"a", "full", "d"}).exitCode, 0);
   box.WriteFile("o/d/zbig.bin", "the old file", kJune);
   const std::string halfway = std::to_string(box.ReadFile("full.zel").size() / 2);
-  setenv("ZELT_TEST_CHANGE", ("full.zel|" + halfway + "|signal:2").c_str(), 1);
-  r = box.Run({"x", "../full"}, "o", ZELT_HOOKED_BINARY);
-  unsetenv("ZELT_TEST_CHANGE");
+  r = box.RunHooked({"x", "../full"}, "full.zel|" + halfway + "|signal:2", "o");
   EXPECT_EQ(r.exitCode, 255);
   EXPECT_EQ(box.ReadFile("o/d/zbig.bin"), "the old file");
   EXPECT_EQ(box.ReadFile("o/d/small.txt"), "small");
