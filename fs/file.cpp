@@ -150,6 +150,17 @@ std::size_t ReadThroughWindow(File& file, std::uint8_t* out, std::size_t n) {
   return done;
 }
 
+// What every write does first; false when the file is not open.
+bool BeginWrite(File& file) {
+  CheckBreak();
+  file.openedStampCurrent = false;
+  if (file.handle < 0) {
+    SetIoError(kBadHandleError);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::size_t ReadBytes(File& file, void* destination, std::size_t n) {
@@ -182,13 +193,8 @@ std::size_t ReadBytesInto(File& file, const ReadPart* parts, std::size_t count) 
 }
 
 void WriteBytes(File& file, const void* source, std::size_t n) {
-  CheckBreak();
-  file.openedStampCurrent = false;
+  if (!BeginWrite(file)) return;
   const auto* in = static_cast<const std::uint8_t*>(source);
-  if (file.handle < 0) {
-    SetIoError(kBadHandleError);
-    return;
-  }
   // The window either holds read-ahead bytes, which a write makes stale, or pending bytes that
   // this write must continue.
   if (!file.dirty || file.bufferStart + static_cast<std::int64_t>(file.bufferLength) !=
@@ -213,13 +219,8 @@ void WriteBytes(File& file, const void* source, std::size_t n) {
 }
 
 void PatchBytes(File& file, std::int64_t position, const void* source, std::size_t n) {
-  CheckBreak();
-  file.openedStampCurrent = false;
+  if (!BeginWrite(file)) return;
   const auto* in = static_cast<const std::uint8_t*>(source);
-  if (file.handle < 0) {
-    SetIoError(kBadHandleError);
-    return;
-  }
   const std::int64_t windowEnd = file.bufferStart + static_cast<std::int64_t>(file.bufferLength);
   for (std::size_t i = 0; i < n;) {
     const std::int64_t at = position + static_cast<std::int64_t>(i);

@@ -25,14 +25,6 @@ std::string ToHostPath(std::string_view path) {
   return host;
 }
 
-std::optional<std::string> FromHostPath(std::string_view hostPath) {
-  auto path = Utf8ToCp852(hostPath);
-  if (path)
-    for (char& c : *path)
-      if (c == '/') c = '\\';
-  return path;
-}
-
 std::string CurrentDirectory() {
   std::vector<char> buffer(4096);
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {

@@ -15,14 +15,6 @@ char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0
 // Host text for messages and tests: UTF-8, the separators as they are.
 std::string ToHostPath(std::string_view path) { return Cp852ToUtf8(path); }
 
-std::optional<std::string> FromHostPath(std::string_view hostPath) {
-  auto path = Utf8ToCp852(hostPath);
-  if (path)
-    for (char& c : *path)
-      if (c == '/') c = '\\';
-  return path;
-}
-
 std::string CurrentDirectory() {
   const DWORD needed = GetCurrentDirectoryW(0, nullptr);
   std::wstring wide(needed, L'\0');

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fs/host_path.h"
-#include "fs/path_parts.h"
+#include "fs/long_names_host.h"
 #include "fs/platform.h"
 
 namespace zelt {
@@ -27,20 +27,10 @@ std::string HostOrCurrent(std::string_view path) {
 
 }  // namespace
 
-std::string ShortPathName(std::string_view) { return {}; }
-
-void AssignExisting(File& file, std::string_view name) { BindFile(file, name); }
-
-// The caller creates the file right after binding it. A symbolic link standing at the name is
-// removed first, so that the create makes a new file instead of writing through the link; the
-// link's target is never touched. Nothing else is created or truncated here: the caller's create
-// decides and reports.
-void AssignCreated(File& file, std::string_view name) {
-  CheckBreak();
+void HostRemoveLink(std::string_view name) {
   const std::string host = HostOrCurrent(name);
   struct stat st;
   if (lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) unlink(host.c_str());
-  BindFile(file, name);
 }
 
 void RenameLong(File& file, std::string_view oldName, std::string_view newName) {
@@ -64,14 +54,6 @@ bool DirectoryExists(std::string_view path) {
   CheckBreak();
   struct stat st;
   return stat(HostOrCurrent(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-void MakeDirectories(std::string_view path) {
-  if (path.empty() || path.back() == ':') return;
-  std::string_view p = path.substr(0, path.size() - 1);  // the final '\'
-  if (p.empty() || p.back() == ':' || DirectoryExists(p)) return;
-  MakeDirectories(DirPart(p));
-  MakeDirLong(p);
 }
 
 void MakeTempFile(std::string& directory) {

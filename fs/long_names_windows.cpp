@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "fs/path_parts.h"
+#include "fs/long_names_host.h"
 #include "fs/platform.h"
 #include "fs/windows_api.h"
 
@@ -17,15 +17,7 @@ bool IsLink(DWORD attributes) {
 
 }  // namespace
 
-std::string ShortPathName(std::string_view) { return {}; }
-
-void AssignExisting(File& file, std::string_view name) { BindFile(file, name); }
-
-// The caller creates the file right after binding it. A link standing at the name is removed
-// first, so that the create makes a new file instead of writing through the link; the link's
-// target is never touched.
-void AssignCreated(File& file, std::string_view name) {
-  CheckBreak();
+void HostRemoveLink(std::string_view name) {
   const std::wstring path = WidePath(name);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (IsLink(attributes)) {
@@ -35,7 +27,6 @@ void AssignCreated(File& file, std::string_view name) {
       DeleteFileW(path.c_str());
     }
   }
-  BindFile(file, name);
 }
 
 void RenameLong(File& file, std::string_view oldName, std::string_view newName) {
@@ -59,14 +50,6 @@ bool DirectoryExists(std::string_view path) {
   if (named.size() == 2 && named[1] == ':') named += '.';
   const DWORD attributes = GetFileAttributesW(WidePath(named).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-void MakeDirectories(std::string_view path) {
-  if (path.empty() || path.back() == ':') return;
-  std::string_view p = path.substr(0, path.size() - 1);  // the final '\'
-  if (p.empty() || p.back() == ':' || DirectoryExists(p)) return;
-  MakeDirectories(DirPart(p));
-  MakeDirLong(p);
 }
 
 void MakeTempFile(std::string& directory) {

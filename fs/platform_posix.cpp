@@ -7,15 +7,12 @@
 #include <vector>
 
 #include "fs/codepage.h"
-#include "fs/command_tail.h"
 #include "fs/host_path.h"
 #include "fs/platform.h"
 #include "fs/platform_host.h"
 
 namespace zelt {
 namespace {
-
-std::string commandTail = "\r";
 
 extern "C" void NoteBreak(int) { NoteBreakRequest(); }
 
@@ -36,26 +33,20 @@ void InitPlatform() {
 }
 
 bool BuildCommandTail(int argc, char** argv, const char** refused) {
-  commandTail.clear();
+  std::vector<std::optional<std::string>> words;
   for (int i = 1; i < argc; ++i) {
     auto word = Utf8ToCp852(argv[i]);
-    if (!word || !TailCanCarry(*word)) {
-      if (refused != nullptr) *refused = argv[i];
-      return false;
-    }
-    if (i > 1) commandTail += ' ';
-    for (char& c : *word) {
-      if (c == '/') c = '\\';
-      if (c == ' ') c = kSpaceInWord;
-      if (c == '\t') c = kTabInWord;
-    }
-    commandTail += *word;
+    if (word)
+      for (char& c : *word)
+        if (c == '/') c = '\\';
+    words.push_back(std::move(word));
   }
-  commandTail += '\r';
-  return true;
+  const std::size_t count = words.size();
+  const std::size_t stop = JoinCommandTail(std::move(words));
+  if (stop == count) return true;
+  if (refused != nullptr) *refused = argv[stop + 1];
+  return false;
 }
-
-const std::string& CommandTail() { return commandTail; }
 
 std::string OwnProgramPath() {
   std::vector<char> buffer(PATH_MAX + 1);

@@ -15,8 +15,6 @@
 namespace zelt {
 namespace {
 
-std::string commandTail = "\r";
-
 // The words of the command line by the rules of the C runtime: blanks and tabs separate them,
 // double quotes group, 2n backslashes before a quote stand for n, 2n+1 for n and a quote. The
 // program's name, the first word, ends at the first blank outside quotes, backslashes as they are.
@@ -101,7 +99,6 @@ void InitPlatform() {
 // is taken as UTF-8.
 bool BuildCommandTail(int argc, char** argv, const char** refused) {
   static std::string refusedText;  // the refused argument as typed, in UTF-8
-  commandTail.clear();
   std::vector<std::wstring> words;
   if (OwnArguments(argc, argv)) {
     words = SplitCommandLine(GetCommandLineW());
@@ -111,26 +108,18 @@ bool BuildCommandTail(int argc, char** argv, const char** refused) {
       words.emplace_back(wide.begin(), wide.end());
     }
   }
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    auto word = NarrowName(words[i]);
-    if (!word || !TailCanCarry(*word)) {
-      refusedText = Utf8Name(words[i]);
-      if (refused != nullptr) *refused = refusedText.c_str();
-      return false;
-    }
-    if (i > 0) commandTail += ' ';
-    TurnSlashes(*word);
-    for (char& c : *word) {
-      if (c == ' ') c = kSpaceInWord;
-      if (c == '\t') c = kTabInWord;
-    }
-    commandTail += *word;
+  std::vector<std::optional<std::string>> narrow;
+  for (const std::wstring& wide : words) {
+    auto word = NarrowName(wide);
+    if (word) TurnSlashes(*word);
+    narrow.push_back(std::move(word));
   }
-  commandTail += '\r';
-  return true;
+  const std::size_t stop = JoinCommandTail(std::move(narrow));
+  if (stop == words.size()) return true;
+  refusedText = Utf8Name(words[stop]);
+  if (refused != nullptr) *refused = refusedText.c_str();
+  return false;
 }
-
-const std::string& CommandTail() { return commandTail; }
 
 std::string OwnProgramPath() {
   std::wstring buffer(MAX_PATH, L'\0');

@@ -1,0 +1,33 @@
+// The host-neutral part of the long-name layer: binding names to files and making the directories
+// of a path one after another.
+#include "fs/long_names.h"
+
+#include "fs/long_names_host.h"
+#include "fs/path_parts.h"
+#include "fs/platform.h"
+
+namespace zelt {
+
+std::string ShortPathName(std::string_view) { return {}; }
+
+void AssignExisting(File& file, std::string_view name) { BindFile(file, name); }
+
+// The caller creates the file right after binding it. A link standing at the name is removed
+// first, so that the create makes a new file instead of writing through the link; the link's
+// target is never touched. Nothing else is created or truncated here: the caller's create
+// decides and reports.
+void AssignCreated(File& file, std::string_view name) {
+  CheckBreak();
+  HostRemoveLink(name);
+  BindFile(file, name);
+}
+
+void MakeDirectories(std::string_view path) {
+  if (path.empty() || path.back() == ':') return;
+  std::string_view p = path.substr(0, path.size() - 1);  // the final '\'
+  if (p.empty() || p.back() == ':' || DirectoryExists(p)) return;
+  MakeDirectories(DirPart(p));
+  MakeDirLong(p);
+}
+
+}  // namespace zelt

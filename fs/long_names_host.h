@@ -1,0 +1,11 @@
+// The host's calls beneath fs/long_names.cpp, one set per host. Internal to fs/.
+#pragma once
+#include <string_view>
+
+namespace zelt {
+
+// Removes a link standing at `name` (system form); the link's target is never touched. Anything
+// else at the name, or nothing, is left as it is.
+void HostRemoveLink(std::string_view name);
+
+}  // namespace zelt
