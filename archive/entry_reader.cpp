@@ -153,10 +153,7 @@ FileEntryFields ReadFileEntryFields(EntryReader& reader, const Entry& entry) {
       in.Skip(length);
     }
   }
-  if (!in.ok) {
-    fields.damaged = true;
-    if (!fields.hasDateTime) fields.dateTime = 0;
-  }
+  fields.damaged = !in.ok;
   fields.payloadOffset = source.Position();
   return fields;
 }

@@ -52,14 +52,20 @@ bool ExistingFileIsReadOnly(const std::string& name) {
   return readOnly;
 }
 
+// The payload into `output`, by the reader the options name.
+PayloadResult ReadPayload(EntryReader& reader, const Entry& entry, const FileEntryFields& fields,
+                          ByteSink& output, const RestoreOptions& options) {
+  const PayloadReader readPayload =
+      options.readPayload != nullptr ? options.readPayload : ReadFilePayload;
+  return readPayload(reader, entry, fields, output, options.plain, options.packed,
+                     options.progress);
+}
+
 // Decodes the payload into the test sink: the entry's line, and nothing on disk.
 RestoreResult TestPayload(EntryReader& reader, const Entry& entry, const FileEntryFields& fields,
                           const RestoreOptions& options) {
   WriteName(entry.name);
-  const PayloadReader readPayload =
-      options.readPayload != nullptr ? options.readPayload : ReadFilePayload;
-  if (readPayload(reader, entry, fields, *options.testSink, options.plain, options.packed,
-                  options.progress) != PayloadResult::kComplete) {
+  if (ReadPayload(reader, entry, fields, *options.testSink, options) != PayloadResult::kComplete) {
     WriteLine(Msg(" <- Uszkodzone dane!"));
     return RestoreResult::kFailed;
   }
@@ -107,7 +113,7 @@ RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
         case OutputDirectories::kCannotMake:
           return Fail(options, fields, storedName, " <- Błąd utworzenia katalogu!");
         case OutputDirectories::kExisted:
-          if (!options.showExistingDirectories && !options.processAll) return RestoreResult::kDone;
+          if (!options.processAll) return RestoreResult::kDone;
           break;
         case OutputDirectories::kMade:
           break;
@@ -127,8 +133,7 @@ RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
           OutputDirectories::kLinkInTheWay)
     return Fail(options, fields, storedName, " <- Niedozwolona ścieżka!");
 
-  if (options.keepCurrentFiles && !options.processAll &&
-      ExistingFileIsCurrent(outputName, fields)) {
+  if (!options.processAll && ExistingFileIsCurrent(outputName, fields)) {
     CountAsDone(options, fields);
     return RestoreResult::kDone;
   }
@@ -147,10 +152,7 @@ RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
     return RestoreResult::kFailed;
   }
   FileSink sink(output);
-  const PayloadReader readPayload =
-      options.readPayload != nullptr ? options.readPayload : ReadFilePayload;
-  PayloadResult payload =
-      readPayload(reader, entry, fields, sink, options.plain, options.packed, options.progress);
+  PayloadResult payload = ReadPayload(reader, entry, fields, sink, options);
   // The last bytes may still wait in the file's buffer: a disk that refuses them fails the entry
   // here, before the time and attributes are set and their errors let go.
   if (payload == PayloadResult::kComplete && !sink.Flush()) payload = PayloadResult::kOutputFailed;

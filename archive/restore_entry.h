@@ -17,11 +17,10 @@ using PayloadReader = PayloadResult (*)(EntryReader& reader, const Entry& entry,
 struct RestoreOptions {
   std::string destination;  // put in front of every output name (empty, "A:", or ending in '\')
   bool keepPaths = true;    // the stored path below the destination, or only the name ('E')
-  bool processAll = false;  // /a: existing directories are shown, files replaced whatever their date
-  // The packer leaves a file on disk that is not older than the entry, and a directory that
-  // exists; the stub replaces every file and makes and shows every directory.
-  bool keepCurrentFiles = true;
-  bool showExistingDirectories = false;
+  // Existing directories are shown and files replaced whatever their date (/a, and always in the
+  // stub); otherwise a file on disk that is not older than the entry stays, and a directory that
+  // exists is passed over in silence.
+  bool processAll = false;
   // The stub never replaces a read-only file: its line ends with " <- Błąd utworzenia pliku!".
   bool keepReadOnlyFiles = false;
   std::uint8_t* plain = nullptr;   // the work buffers of ReadFilePayload

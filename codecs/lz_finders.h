@@ -13,7 +13,6 @@
 namespace zelt::lz {
 
 inline constexpr std::uint16_t kNone = 0xFFFF;
-inline constexpr std::size_t kMaxBlock = kMaxCodecBlock;
 
 // For small windows: the positions of each byte pair chained nearest first, built for the whole
 // block before the parse. The table of chain heads has an entry for every pair, so a chain holds
@@ -48,7 +47,7 @@ struct PairChains {
     }
   }
   std::uint16_t head[65536];
-  std::uint16_t previous[kMaxBlock];
+  std::uint16_t previous[kMaxCodecBlock];
 };
 
 // The match at p (at least two bytes left).
@@ -135,11 +134,11 @@ class ForwardFinder {
   std::uint16_t pairHead_[65536];
   std::uint16_t tripleHead_[1u << kTripleBits];
   std::uint16_t quadHead_[1u << kQuadBits];
-  std::uint16_t pairNext_[kMaxBlock];
-  std::uint16_t tripleNext_[kMaxBlock];
-  std::uint16_t quadNext_[kMaxBlock];
+  std::uint16_t pairNext_[kMaxCodecBlock];
+  std::uint16_t tripleNext_[kMaxCodecBlock];
+  std::uint16_t quadNext_[kMaxCodecBlock];
   // Maximal runs of 4 or more equal bytes, [start, end), chained per byte value, oldest first.
-  static constexpr std::size_t kMaxRuns = kMaxBlock / 4;
+  static constexpr std::size_t kMaxRuns = kMaxCodecBlock / 4;
   std::uint16_t runHead_[256];
   std::uint16_t runNext_[kMaxRuns];
   std::uint16_t runStart_[kMaxRuns];

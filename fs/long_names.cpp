@@ -1,5 +1,5 @@
-// The host-neutral part of the long-name layer: binding names to files and making the directories
-// of a path one after another.
+// The host-neutral part of the long-name layer: binding names to files, making the directories of
+// a path one after another, and where a temporary file goes.
 #include "fs/long_names.h"
 
 #include "fs/long_names_host.h"
@@ -28,6 +28,13 @@ void MakeDirectories(std::string_view path) {
   if (p.empty() || p.back() == ':' || DirectoryExists(p)) return;
   MakeDirectories(DirPart(p));
   MakeDirLong(p);
+}
+
+void MakeTempFile(std::string& directory) {
+  CheckBreak();
+  std::string result = directory.empty() ? std::string(".\\") : directory;
+  if (result.back() != '\\' && result.back() != ':') result += '\\';
+  if (HostMakeTempFile(result)) directory = std::move(result);
 }
 
 }  // namespace zelt

@@ -56,24 +56,21 @@ bool DirectoryExists(std::string_view path) {
   return stat(HostOrCurrent(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void MakeTempFile(std::string& directory) {
-  CheckBreak();
-  std::string result = directory.empty() ? std::string(".\\") : directory;
-  if (result.back() != '\\' && result.back() != ':') result += '\\';
-  const std::string host = ToHostPath(result);
+bool HostMakeTempFile(std::string& path) {
+  const std::string host = ToHostPath(path);
   std::vector<char> pattern(host.begin(), host.end());
   static constexpr char kName[] = "zeltXXXXXX";
   pattern.insert(pattern.end(), kName, kName + sizeof kName);  // with the terminator
   const int fd = mkstemp(pattern.data());
   if (fd < 0) {
     SetIoError(ErrorCode());
-    return;
+    return false;
   }
   close(fd);
   // The generated part is ASCII: the system form is the directory as given plus that part.
   const std::size_t generated = host.size();
-  result.append(pattern.data() + generated, sizeof kName - 1);
-  directory = std::move(result);
+  path.append(pattern.data() + generated, sizeof kName - 1);
+  return true;
 }
 
 }  // namespace zelt

@@ -52,26 +52,24 @@ bool DirectoryExists(std::string_view path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void MakeTempFile(std::string& directory) {
-  CheckBreak();
-  std::string result = directory.empty() ? std::string(".\\") : directory;
-  if (result.back() != '\\' && result.back() != ':') result += '\\';
+bool HostMakeTempFile(std::string& path) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device seed;
   std::minstd_rand pick(seed() ^ GetCurrentProcessId() ^ GetTickCount());
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = "zelt";
     for (int i = 0; i < 6; ++i) name += kLetters[pick() % (sizeof kLetters - 1)];
-    const HANDLE handle = CreateFileW(WidePath(result + name).c_str(), GENERIC_WRITE, 0, nullptr,
+    const HANDLE handle = CreateFileW(WidePath(path + name).c_str(), GENERIC_WRITE, 0, nullptr,
                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       CloseHandle(handle);
-      directory = result + name;
-      return;
+      path += name;
+      return true;
     }
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
   SetIoError(LastErrorCode());
+  return false;
 }
 
 }  // namespace zelt

@@ -40,7 +40,6 @@ bool CommentFileOpens() {
   return true;
 }
 
-
 // The old archive's entries in their order: files found again are repacked at their place when
 // they changed, the comment stays unless a new one was given, entries of other types vanish.
 // The walk was checked whole before anything was written.
@@ -78,9 +77,9 @@ bool UpdateChangesNothing() {
   if (!BeginEntries(reader, source, label)) return false;
   std::unordered_set<std::string> found;  // a name met again is not in the queue any more
   Entry entry;
-  std::int64_t entryStart = reader.next;
+  std::int64_t entriesEnd = reader.next;  // where the walk stands after the last entry
   while (NextEntry(reader, entry)) {
-    entryStart = reader.next;
+    entriesEnd = reader.next;
     if (entry.type == kTypeComment) continue;
     if (entry.type != kTypeArchive) return false;
     const std::string key = QueueKey(entry.name);
@@ -89,12 +88,9 @@ bool UpdateChangesNothing() {
     if (settings.processAll) return false;
     const QueueNode& node = *CurrentNode();
     if (node.name.back() == '\\') continue;
-    const FileEntryFields fields = ReadFileEntryFields(reader, entry);
-    if (!fields.hasDateTime ||
-        static_cast<std::int32_t>(fields.dateTime) < static_cast<std::int32_t>(node.dateTime))
-      return false;
+    if (!OldEntryIsCurrent(ReadFileEntryFields(reader, entry), node)) return false;
   }
-  return !reader.walkDamaged && entryStart == reader.trailerPosition &&
+  return !reader.walkDamaged && entriesEnd == reader.trailerPosition &&
          found.size() == QueueLength();
 }
 

@@ -15,7 +15,6 @@ using JobState = BlockCoder::JobState;
 // sleeping thread costs more than the block.
 constexpr auto kSpinTime = std::chrono::microseconds(50);
 
-
 template <typename Ready>
 bool SpinUntil(Ready ready) {
   const auto until = std::chrono::steady_clock::now() + kSpinTime;

@@ -15,6 +15,7 @@
 #include "fs/long_names.h"
 #include "fs/text_format.h"
 #include "packer/archive_name.h"
+#include "packer/damage_report.h"
 #include "packer/open_archive.h"
 #include "packer/payload_ahead.h"
 #include "packer/show_comment.h"
@@ -96,8 +97,7 @@ void ExtractCommand(char mode) {
   Entry entry;
   while (NextEntry(reader, entry)) {
     if (entry.typeDamaged) {
-      ReportEntry(entry.name, " <- Uszkodzone dane!");
-      ++settings.fileErrors;
+      ReportDamagedEntry(entry.name);
     } else if (entry.type == kTypeArchive) {
       if (!Wanted(entry)) {
         ShowUnpackProgress(entry.bodyEnd);
@@ -109,10 +109,7 @@ void ExtractCommand(char mode) {
     }
   }
   StopPayloadsAhead();
-  if (reader.walkDamaged) {
-    ReportWalkDamage();
-    ++settings.fileErrors;
-  }
+  if (reader.walkDamaged) ReportDamagedWalk();
 
   CloseStatusArea();
   WriteLine();

@@ -6,7 +6,6 @@
 #include "archive/byte_source.h"
 #include "archive/entry_reader.h"
 #include "archive/layout.h"
-#include "archive/restore_entry.h"
 #include "console/output.h"
 #include "console/progress.h"
 #include "console/size_text.h"
@@ -16,6 +15,7 @@
 #include "fs/platform.h"
 #include "fs/text_format.h"
 #include "packer/archive_name.h"
+#include "packer/damage_report.h"
 #include "packer/open_archive.h"
 #include "packer/show_comment.h"
 #include "select/command_settings.h"
@@ -56,8 +56,7 @@ bool ListEntry(EntryReader& reader, const Entry& entry, ListState& state) {
     return false;
   }
   if (entry.typeDamaged) {
-    ReportEntry(storedName, " <- Uszkodzone dane!");
-    ++settings.fileErrors;
+    ReportDamagedEntry(storedName);
     return false;
   }
   if (entry.type != kTypeArchive) return false;
@@ -74,8 +73,7 @@ bool ListEntry(EntryReader& reader, const Entry& entry, ListState& state) {
 
   const FileEntryFields fields = ReadFileEntryFields(reader, entry);
   if (fields.damaged) {
-    ReportEntry(storedName, " <- Uszkodzone dane!");
-    ++settings.fileErrors;
+    ReportDamagedEntry(storedName);
     return false;
   }
   const std::uint32_t size = fields.size;
@@ -130,19 +128,18 @@ void ListCommand() {
   Entry entry;
   while (NextEntry(reader, entry))
     if (EntrySelected(UpperCopy(entry.name)) && ListEntry(reader, entry, state)) ++fileCount;
-  if (reader.walkDamaged) {
-    ReportWalkDamage();
-    ++settings.fileErrors;
-  }
+  if (reader.walkDamaged) ReportDamagedWalk();
 
   if (state.headingPending) {
     WriteLine();
-    WriteLine(Msg(settings.selection == " " ? "Paczka jest pusta" : "W paczce nie ma takich plików"));
+    WriteLine(
+        Msg(settings.selection == " " ? "Paczka jest pusta" : "W paczce nie ma takich plików"));
   } else {
     WriteLine(FillString(kSingleRule, 10));
     WriteLine(RightAligned(Number(state.listedTotal), 10) + " = " +
-              std::to_string(KiloBytes(state.listedTotal)) + " kB        " + std::to_string(fileCount) +
-              " plik" + std::string(PolishPlural(fileCount, "  ", "i ", Msg("ów"))));
+              std::to_string(KiloBytes(state.listedTotal)) + " kB        " +
+              std::to_string(fileCount) + " plik" +
+              std::string(PolishPlural(fileCount, "  ", "i ", Msg("ów"))));
   }
   const std::int64_t archiveSize = FileSize(archive);
   WriteLine(RightAligned(Number(archiveSize), 10) + " = " + std::to_string(KiloBytes(archiveSize)) +

@@ -277,6 +277,11 @@ void MakeRoomForOneMore() {
 
 }  // namespace
 
+bool OldEntryIsCurrent(const FileEntryFields& fields, const QueueNode& node) {
+  return fields.hasDateTime &&
+         static_cast<std::int32_t>(fields.dateTime) >= static_cast<std::int32_t>(node.dateTime);
+}
+
 void KeepOldEntry(EntryReader& reader, const Entry& entry) {
   MakeRoomForOneMore();
   PendingFile& file = pending.emplace_back();
@@ -289,11 +294,8 @@ void UpdateOldEntry(EntryReader& reader, const Entry& entry, const FileEntryFiel
   const QueueNode node = *CurrentNode();
   RemoveCurrent();
   const bool directory = IsDirectoryName(node.name);
-  // The old entry stays when its "MsTime" is not older than the file on disk; with /a every
-  // file is packed anew.
-  const bool current = fields.hasDateTime && static_cast<std::int32_t>(fields.dateTime) >=
-                                                 static_cast<std::int32_t>(node.dateTime);
-  if (!settings.processAll && (directory || current)) {
+  // With /a every file is packed anew.
+  if (!settings.processAll && (directory || OldEntryIsCurrent(fields, node))) {
     KeepOldEntry(reader, entry);
     if (!directory) pending.back().keptBytes = node.size;
     return;
@@ -316,7 +318,8 @@ void PackComment() {
   if (IoResult() != 0) return;
   const std::int64_t size = FileSize(comment);
   // A UTF-8 text may shrink when converted, so a file up to four times the limit is read.
-  if (size > static_cast<std::int64_t>(4 * kMaxComment)) EndWithError("Plik z komentarzem jest za duży");
+  if (size > static_cast<std::int64_t>(4 * kMaxComment))
+    EndWithError("Plik z komentarzem jest za duży");
   std::string text(static_cast<std::size_t>(size), '\0');
   text.resize(ReadBytes(comment, text.data(), text.size()));
   CloseFile(comment);

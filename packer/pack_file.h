@@ -5,6 +5,7 @@
 #include "archive/entry_reader.h"
 #include "archive/entry_writer.h"
 #include "fs/file.h"
+#include "select/file_queue.h"
 
 namespace zelt {
 
@@ -13,6 +14,8 @@ namespace zelt {
 // are already being read and coded. `reader` and the old archive stay as they are until
 // WritePendingEntries returns.
 //
+// Whether the old entry of a file is up to date: its "MsTime" is not older than the file's.
+bool OldEntryIsCurrent(const FileEntryFields& fields, const QueueNode& node);
 // The old entry stays as it is.
 void KeepOldEntry(EntryReader& reader, const Entry& entry);
 // The current node of the pending-file queue, found as the old entry `entry` with `fields`: the

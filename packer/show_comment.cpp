@@ -8,6 +8,7 @@
 #include "fs/codepage.h"
 #include "fs/long_names.h"
 #include "fs/output_file.h"
+#include "packer/damage_report.h"
 #include "select/command_settings.h"
 
 namespace zelt {
@@ -41,8 +42,7 @@ void ShowComment(EntryReader& reader, const Entry& entry) {
     case CommentResult::kNoText:
       return;
     case CommentResult::kDamaged:
-      ReportEntry(entry.name, " <- Uszkodzone dane!");
-      ++settings.fileErrors;
+      ReportDamagedEntry(entry.name);
       return;
     case CommentResult::kText:
       break;

@@ -41,12 +41,11 @@ int ExtractOwnArchive() {
   if (!label.empty()) WriteLine(label);
   WriteLine();
 
-  // Every file is written with its stored path below the current directory; unlike the packer,
-  // the stub replaces files whatever their date (but never a read-only one) and makes and shows
-  // every directory entry.
+  // Every file is written with its stored path below the current directory. The stub always
+  // processes every entry: it replaces files whatever their date (but never a read-only one) and
+  // makes and shows every directory entry.
   RestoreOptions options;
-  options.keepCurrentFiles = false;
-  options.showExistingDirectories = true;
+  options.processAll = true;
   options.keepReadOnlyFiles = true;
   options.plain = plain.data();
   options.packed = packed.data();
