@@ -13,8 +13,10 @@
 #include "archive/layout.h"
 #include "archive/record_stream.h"
 #include "codecs/limits.h"
+#include "fuzz/entry_body.h"
 #include "fuzz/fuzz_check.h"
 
+using zelt::fuzz::Body;
 using zelt::fuzz::Check;
 
 namespace zelt {
@@ -24,13 +26,6 @@ struct Seen {
   std::string name;
   std::string body;
 };
-
-std::string Body(ByteSource& source, const Entry& entry) {
-  std::string body(entry.bodyLength, '\0');
-  source.Seek(entry.bodyOffset);
-  Check(source.Read(body.data(), body.size()) == body.size());
-  return body;
-}
 
 }  // namespace
 }  // namespace zelt

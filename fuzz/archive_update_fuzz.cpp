@@ -17,8 +17,10 @@
 #include "archive/record_stream.h"
 #include "codecs/limits.h"
 #include "codecs/method.h"
+#include "fuzz/entry_body.h"
 #include "fuzz/fuzz_check.h"
 
+using zelt::fuzz::Body;
 using zelt::fuzz::Check;
 
 namespace zelt {
@@ -35,13 +37,6 @@ struct Expected {
   std::string body;      // a copied entry's body
   std::string contents;  // a repacked entry's restored data
 };
-
-std::string Body(ByteSource& source, const Entry& entry) {
-  std::string body(entry.bodyLength, '\0');
-  source.Seek(entry.bodyOffset);
-  Check(source.Read(body.data(), body.size()) == body.size());
-  return body;
-}
 
 std::string Restore(EntryReader& reader, const Entry& entry, const FileEntryFields& fields,
                     std::vector<std::uint8_t>& plain, std::vector<std::uint8_t>& packed,

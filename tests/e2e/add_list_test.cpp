@@ -310,14 +310,7 @@ TEST(Add, InterruptLeavesTheOldArchiveAndNoTemporaryFile) {
   const std::string before = box.ReadFile("arch.zel");
   box.WriteFile("d/big.bin", Random(48 << 20, 3));
   // Interrupted once the new copy holds a megabyte of the big file.
-  const auto copyGrew = [&] {
-    for (const auto& name : box.List())
-      if (name != "arch.zel" && name != "d") {
-        std::error_code ec;
-        if (std::filesystem::file_size(box.Path(name), ec) > (1u << 20) && !ec) return true;
-      }
-    return false;
-  };
+  const auto copyGrew = box.NewFileGrew(".", {"arch.zel", "d"}, 1u << 20);
   const RunResult r = box.RunInterrupted({"a", "-ml7", "arch", "d"}, copyGrew);
   EXPECT_EQ(r.exitCode, 255);
   EXPECT_EQ(box.ReadFile("arch.zel"), before);

@@ -2,7 +2,6 @@
 // says what happened. The change is made by a hook in a test build of the packer, at a known
 // point of the reading, so the tests need no timing luck.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -14,14 +13,6 @@ namespace zelt::e2e {
 namespace {
 
 constexpr std::size_t kSize = 200000;
-
-RunResult PackWhileChanging(const Sandbox& box, const std::vector<std::string>& args,
-                            const std::string& change) {
-  setenv("ZELT_TEST_CHANGE", change.c_str(), 1);
-  RunResult r = box.Run(args, ".", ZELT_HOOKED_BINARY);
-  unsetenv("ZELT_TEST_CHANGE");
-  return r;
-}
 
 TEST(ChangingFile, TheEntryKeepsItsSizeAndTheLineSaysTheFileChanged) {
   SKIP_FOR_WINDOWS_PROGRAMS("the hooked packer is a POSIX build");
@@ -47,7 +38,7 @@ TEST(ChangingFile, TheEntryKeepsItsSizeAndTheLineSaysTheFileChanged) {
     Sandbox box;
     box.WriteFile("d/f.bin", original, UtcTime(2020, 1, 2, 3, 4, 6));
     box.WriteFile("d/g.txt", "after");
-    const RunResult r = PackWhileChanging(box, {"a", c.method, "arch", "d"}, c.change);
+    const RunResult r = box.RunHooked({"a", c.method, "arch", "d"}, c.change);
     EXPECT_NE(r.out.find(c.changed ? "\nd/f.bin <- Plik zmienił się podczas pakowania!\nd/g.txt\n"
                                    : "\nd/f.bin\nd/g.txt\n"),
               std::string::npos)

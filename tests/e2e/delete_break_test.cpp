@@ -128,9 +128,7 @@ TEST(DeleteBreak, ABreakDuringTheCompactionWaitsUntilTheArchiveIsWhole) {
                                std::filesystem::copy_options::overwrite_existing);
     const std::string change =
         "a.zel|" + std::to_string(c.readAt) + "|signal:" + std::to_string(c.signal);
-    setenv("ZELT_TEST_CHANGE", change.c_str(), 1);
-    r = box.Run({"d", "-n", "a", "GONE*.*"}, ".", ZELT_HOOKED_BINARY);
-    unsetenv("ZELT_TEST_CHANGE");
+    r = box.RunHooked({"d", "-n", "a", "GONE*.*"}, change);
     EXPECT_EQ(r.exitCode, 255) << r.out;
     EXPECT_EQ(r.out, kBanner + "Kasuję pliki z paczki a.zel\n\nGONE0.BIN\nGONE2.BIN\n\nPrzerwane\n");
     EXPECT_TRUE(FileHolds(box.Path("a.zel"), expected));

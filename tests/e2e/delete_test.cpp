@@ -126,14 +126,7 @@ TEST(Delete, InterruptingTheCopyLeavesTheOldArchive) {
   Sandbox box;
   const std::string original = Archive({FileEntry("A.TXT", "a"), FileEntry("BIG.BIN", Random(64 << 20, 5))});
   box.WriteFile("a.zel", original);
-  const auto copyGrew = [&] {
-    for (const auto& name : box.List())
-      if (name != "a.zel") {
-        std::error_code ec;
-        if (std::filesystem::file_size(box.Path(name), ec) > (4u << 20) && !ec) return true;
-      }
-    return false;
-  };
+  const auto copyGrew = box.NewFileGrew(".", {"a.zel"}, 4u << 20);
   const RunResult r = box.RunInterrupted({"d", "a", "a.txt"}, copyGrew);
   EXPECT_EQ(r.exitCode, 255);
   EXPECT_EQ(box.ReadFile("a.zel"), original);

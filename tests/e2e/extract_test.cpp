@@ -284,14 +284,7 @@ TEST(Extract, InterruptKeepsTheOldFileAndLeavesNothingPartial) {
   box.WriteFile("zbig.bin", Random(64 << 20, 4), kJune);
   box.Run({"a", "-m0", "arch", "done.txt", "zbig.bin"});
   box.WriteFile("o/zbig.bin", "the old file", kJune - 100);
-  const auto partialGrew = [&] {
-    for (const auto& name : box.List("o"))
-      if (name != "zbig.bin" && name != "done.txt") {
-        std::error_code ec;
-        if (std::filesystem::file_size(box.Path("o/" + name), ec) > (4u << 20) && !ec) return true;
-      }
-    return false;
-  };
+  const auto partialGrew = box.NewFileGrew("o", {"zbig.bin", "done.txt"}, 4u << 20);
   const RunResult r = box.RunInterrupted({"x", "../arch"}, partialGrew, "o");
   EXPECT_EQ(r.exitCode, 255);
   EXPECT_EQ(box.ReadFile("o/zbig.bin"), "the old file");

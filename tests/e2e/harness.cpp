@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace zelt::e2e {
 
@@ -235,6 +236,26 @@ RunResult Sandbox::RunInterrupted(const std::vector<std::string>& args,
                                   const std::function<bool()>& trigger, const std::string& cwd,
                                   int signal) const {
   return RunChild(ZeltBinary(), args, Path(cwd), trigger, false, signal);
+}
+
+RunResult Sandbox::RunHooked(const std::vector<std::string>& args, const std::string& change,
+                             const std::string& cwd) const {
+  setenv("ZELT_TEST_CHANGE", change.c_str(), 1);
+  RunResult r = Run(args, cwd, ZELT_HOOKED_BINARY);
+  unsetenv("ZELT_TEST_CHANGE");
+  return r;
+}
+
+std::function<bool()> Sandbox::NewFileGrew(const std::string& dir, std::vector<std::string> known,
+                                           std::uintmax_t bytes) const {
+  return [this, dir, known = std::move(known), bytes] {
+    for (const auto& name : List(dir))
+      if (std::find(known.begin(), known.end(), name) == known.end()) {
+        std::error_code ec;
+        if (std::filesystem::file_size(Path(dir + "/" + name), ec) > bytes && !ec) return true;
+      }
+    return false;
+  };
 }
 
 }  // namespace zelt::e2e

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -65,6 +66,14 @@ class Sandbox {
   RunResult RunInterrupted(const std::vector<std::string>& args,
                            const std::function<bool()>& trigger, const std::string& cwd = ".",
                            int signal = SIGINT) const;
+  // The same with the test build of the packer, whose hook makes `change` ("name|position|action")
+  // happen while the program reads.
+  RunResult RunHooked(const std::vector<std::string>& args, const std::string& change,
+                      const std::string& cwd = ".") const;
+  // A trigger for RunInterrupted: true once a file in `dir` that is none of `known` holds more
+  // than `bytes`, i.e. the copy or partial file the program is writing has grown that far.
+  std::function<bool()> NewFileGrew(const std::string& dir, std::vector<std::string> known,
+                                    std::uintmax_t bytes) const;
 
  private:
   std::string dir_;

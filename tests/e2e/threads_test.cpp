@@ -235,18 +235,9 @@ TEST(Threads, InterruptedPackingAndUnpackingLeaveNothingBehind) {
   box.Run({"a", "arch", "d"});
   const std::string before = box.ReadFile("arch.zel");
   box.WriteFile("d/zbig.bin", Random(40 << 20, 3));
-  const auto grew = [&](const std::string& dir, const std::string& except) {
-    return [&box, dir, except] {
-      for (const auto& name : box.List(dir))
-        if (name != except && name != "d") {
-          std::error_code ec;
-          if (fs::file_size(box.Path(dir + "/" + name), ec) > (1u << 20) && !ec) return true;
-        }
-      return false;
-    };
-  };
   UseThreads("8");
-  RunResult r = box.RunInterrupted({"a", "-ml7", "arch", "d"}, grew(".", "arch.zel"));
+  const auto copyGrew = box.NewFileGrew(".", {"arch.zel", "d"}, 1u << 20);
+  RunResult r = box.RunInterrupted({"a", "-ml7", "arch", "d"}, copyGrew);
   EXPECT_EQ(r.exitCode, 255);
   EXPECT_EQ(box.ReadFile("arch.zel"), before);
   EXPECT_EQ(box.List(), (std::vector<std::string>{"arch.zel", "d"}));
@@ -257,9 +248,7 @@ TEST(Threads, InterruptedPackingAndUnpackingLeaveNothingBehind) {
   ASSERT_EQ(box.Run({"a", "full", "d"}).exitCode, 0);
   box.WriteFile("o/d/zbig.bin", "the old file", kJune);
   const std::string halfway = std::to_string(box.ReadFile("full.zel").size() / 2);
-  setenv("ZELT_TEST_CHANGE", ("full.zel|" + halfway + "|signal:2").c_str(), 1);
-  r = box.Run({"x", "../full"}, "o", ZELT_HOOKED_BINARY);
-  unsetenv("ZELT_TEST_CHANGE");
+  r = box.RunHooked({"x", "../full"}, "full.zel|" + halfway + "|signal:2", "o");
   EXPECT_EQ(r.exitCode, 255);
   EXPECT_EQ(box.ReadFile("o/d/zbig.bin"), "the old file");
   EXPECT_EQ(box.ReadFile("o/d/small.txt"), "small");

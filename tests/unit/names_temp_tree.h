@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "console/output.h"
@@ -14,6 +13,7 @@
 #include "fs/platform.h"
 #include "select/command_settings.h"
 #include "select/file_queue.h"
+#include "tests/unit/temp_dir.h"
 
 namespace zelt::test_support {
 
@@ -38,12 +38,7 @@ class TempTree {
  public:
   TempTree() {
     oldCwd_ = std::filesystem::current_path();
-    std::random_device seed;
-    std::filesystem::path root;
-    do {
-      root = std::filesystem::temp_directory_path() / ("zelt-test-" + std::to_string(seed()));
-    } while (!std::filesystem::create_directory(root));
-    root_ = std::filesystem::canonical(root).string();
+    root_ = std::filesystem::canonical(MakeTempDir("zelt-test-")).string();
     std::filesystem::current_path(root_);
   }
   ~TempTree() {
