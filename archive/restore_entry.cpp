@@ -36,17 +36,9 @@ bool ExistingFileIsCurrent(const std::string& name, const FileEntryFields& field
   return current;
 }
 
-// A read-only file of this name. The read/write probe is what refuses such a file to an
-// ordinary user; the attribute test refuses it to a user whom the host lets open anything.
+// A file of this name with the read-only attribute; the attribute decides for every user, one
+// whom the host lets write anything too.
 bool ExistingFileIsReadOnly(const std::string& name) {
-  File existing;
-  AssignExisting(existing, name);
-  OpenExisting(existing, Access::kReadWrite);
-  const bool writable = IoResult() == 0;
-  if (writable) {
-    CloseFile(existing);
-    IoResult();
-  }
   const bool readOnly = (GetAttributes(name) & kAttrReadOnly) != 0;
   IoResult();  // no file of this name: nothing stands in the way
   return readOnly;
