@@ -69,7 +69,7 @@ enum class PayloadResult { kComplete, kDamaged, kOutputFailed };
 using PayloadProgress = void (*)(std::int64_t bytes, std::int64_t archivePosition);
 
 // Restores the payload of a file entry into `output` through the two work buffers (each
-// kMaxCodecBlock bytes, the packed one with kEncoderSlack more): `size` raw bytes without
+// kMaxCodecBlock bytes: nothing longer is read into either or decoded): `size` raw bytes without
 // "Comp", DataBlocks with "Comp" 00, nothing for any other kind. Damaged: data past the body,
 // a block of 0 bytes or more than remain, N or P above the buffers, the one-byte descriptor
 // before a full one, a descriptor longer than kMaxDescriptor, a decoder's complaint.

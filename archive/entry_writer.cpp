@@ -20,7 +20,8 @@ struct Record {
     length += n;
   }
   void Number(std::uint32_t value, std::size_t width) {
-    for (std::size_t i = 0; i < width; ++i) bytes[length++] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (std::size_t i = 0; i < width; ++i)
+      bytes[length++] = static_cast<std::uint8_t>(value >> (8 * i));
   }
   bool SendTo(ByteSink& sink) const { return sink.Write(bytes, length); }
 };
