@@ -54,9 +54,9 @@ void ChangeFile(zelt::File& file, std::size_t length) {
 
 struct Install {
   Install() {
-    const char* spec = std::getenv("ZELT_TEST_CHANGE");
-    if (spec == nullptr) return;
-    const std::string s(spec);
+    const char* change = std::getenv("ZELT_TEST_CHANGE");
+    if (change == nullptr) return;
+    const std::string s(change);
     const std::size_t a = s.find('|'), b = s.find('|', a + 1);
     if (a == std::string::npos || b == std::string::npos) std::abort();
     target = s.substr(0, a);
