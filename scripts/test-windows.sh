@@ -25,5 +25,7 @@ wineserver -p  # one server for every run, instead of one started for each progr
 wineboot -i >/dev/null 2>&1
 echo "Wine prefix made in $(($(date +%s) - start)) s"
 
-(cd build-windows && ctest --output-on-failure -j "$jobs")
+# A test that fails under Wine is run once more before it counts: Wine was seen, rarely and under
+# load, to end a test process at start-up with no output. A real fault fails both runs.
+(cd build-windows && ctest --output-on-failure -j "$jobs" --repeat until-pass:2)
 ZELT_WINDOWS_BIN_DIR="$PWD/build-windows" build/tests/zelt_e2e_tests --gtest_brief=1
