@@ -46,8 +46,18 @@ struct PairChains {
       for (q = 0; q + 1 < n; ++q) head[PairKey(block + q)] = kNone;
     }
   }
+  // has[p] is 1 when p has a candidate in the window, else 0 (MarkCandidates). The last
+  // position never has one; from it on the map holds 1s, a stop for a search along it.
+  void MarkCandidates(std::size_t n, std::uint32_t window) {
+    const std::size_t last = n - 1;
+    // kNone wraps to a distance beyond every window.
+    for (std::size_t p = 0; p < last; ++p)
+      has[p] = static_cast<std::uint32_t>(p) - previous[p] - 1u < window;
+    std::memset(has + last, 1, 8);
+  }
   std::uint16_t head[65536];
   std::uint16_t previous[kMaxCodecBlock];
+  std::uint8_t has[kMaxCodecBlock + 8];
 };
 
 // The match at p (at least two bytes left).
