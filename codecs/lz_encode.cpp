@@ -1,9 +1,11 @@
 // LZ block encoder: greedy parsing, one token at a time, with the match the plain backward scan
 // of the window would choose.
 #include <bit>
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 
+#include "codecs/limits.h"
 #include "codecs/lz.h"
 #include "codecs/lz_finders.h"
 #include "codecs/lz_full.h"
@@ -62,14 +64,53 @@ std::size_t Parse(Level level, const std::uint8_t* source, std::uint8_t* destina
   return writer.Finish();
 }
 
-// Small windows: the chains are built before the parse, which then only searches.
+// Small windows: the chains are built before the parse, which then only searches. Most positions
+// have no candidate at all; the map of those that have one gives each run of literals up to the
+// next match at once.
 template <bool kStopAtN, std::uint8_t kLevel>
 std::size_t EncodeNearest(lz::PairChains& chains, const std::uint8_t* source,
                           std::uint8_t* destination, std::size_t n) {
   constexpr std::size_t window = std::size_t{256} << kLevel;
   chains.Build(source, n);
-  return Parse<kStopAtN>(std::integral_constant<std::uint8_t, kLevel>{}, source, destination, n,
-                         [&](std::size_t p) { return lz::FindNearest(chains, source, n, window, p); });
+  chains.MarkCandidates(n, window);
+  lz::FlagWriter writer(destination);
+  // Literals go out in steps that read and write past their ends (FlagWriter::PutLiterals).
+  // While this much of the block is left behind a run, both stay inside the source and the
+  // destination: n + kEncoderSlack bytes, where a step starts only below n; or, without the
+  // early stop, LzFullBound(n), of which the first q bytes of the block take at most
+  // 9q / 8 + 3.
+  constexpr std::size_t kLiteralsInBulk =
+      lz::FlagWriter::kLiteralReach + lz::FlagWriter::kLiteralOverwrite;
+  static_assert(lz::FlagWriter::kLiteralOverwrite < kEncoderSlack);
+  const std::size_t limit = kStopAtN ? n : SIZE_MAX;
+  const std::size_t last = n - 1;
+  std::size_t p = 0;
+  for (;;) {
+    // The literals up to the next position with a candidate, or up to the last one.
+    std::size_t next = p;
+    while (lz::Load64(chains.has + next) == 0) next += 8;
+    next += static_cast<std::size_t>(std::countr_zero(lz::Load64(chains.has + next))) >> 3;
+    if (kStopAtN && writer.Length() >= n) return n;
+    if (n - next >= kLiteralsInBulk) {
+      writer.PutLiterals(source + p, next - p, limit);
+    } else {
+      for (std::size_t q = p; q < next; ++q) {
+        if (kStopAtN && writer.Length() >= n) return n;
+        PutLiteral(writer, source[q]);
+      }
+    }
+    p = next;
+    if (p >= last) break;
+    if (kStopAtN && writer.Length() >= n) return n;
+    const lz::Match match = lz::FindNearest(chains, source, n, window, p);
+    PutMatch(writer, kLevel, match);
+    p += match.length;
+    if (p >= last) break;
+  }
+  if (kStopAtN && writer.Length() >= n) return n;
+  if (p < n) PutLiteral(writer, source[p]);
+  if (kStopAtN && writer.Length() >= n) return n;
+  return writer.Finish();
 }
 
 template <bool kStopAtN, typename Finder>

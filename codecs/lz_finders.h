@@ -53,9 +53,22 @@ struct PairChains {
       for (q = 0; q + 1 < n; ++q) head[PairKey(block + q)] = 0;
     }
   }
+  // has[p] is 1 when p has a candidate in the window, else 0 (MarkCandidates). The last
+  // position never has one; from it on the map holds 1s, a stop for a search along it.
+  void MarkCandidates(std::size_t n, std::uint32_t window) {
+    const std::size_t last = n - 1;
+    // The nearest candidate is link[p + 1] - 1; taken in 16 bits, the end of a chain becomes
+    // 0xFFFF, which wraps to a distance beyond every window.
+    for (std::size_t p = 0; p < last; ++p) {
+      const std::uint16_t q = static_cast<std::uint16_t>(link[p + 1] - 1);
+      has[p] = static_cast<std::uint32_t>(p) - q - 1u < window;
+    }
+    std::memset(has + last, 1, 8);
+  }
   std::uint16_t head[65536];
   std::uint16_t link[kMaxCodecBlock + 1] = {};
   std::uint16_t skip[kMaxCodecBlock + 1] = {};
+  std::uint8_t has[kMaxCodecBlock + 8];
 };
 
 // The number of bytes equal to `b` from `here` on, at most `limit`.

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace zelt::lz {
 
@@ -32,6 +33,34 @@ class FlagWriter {
   }
 
   void PutByte(std::uint8_t byte) { out_[length_++] = byte; }
+
+  // Bytes a step of PutLiterals reads past `bytes` and writes past the end of the output.
+  static constexpr std::size_t kLiteralReach = 32;
+  static constexpr std::size_t kLiteralOverwrite = 34;
+
+  // `count` literals, none too. Their flag bits are 0, so only the words they open change the
+  // flag words, and up to 16 literals past the room of the current word go out in one step
+  // without a branch: 16 bytes behind the end of the output, and the 16 from the word's room on
+  // once more behind the word that opens there; whatever lands past the new end is written over
+  // later. Each step reads kLiteralReach bytes from where it starts and writes up to
+  // kLiteralOverwrite past the end; the steps stop once the output reaches `limit`.
+  void PutLiterals(const std::uint8_t* bytes, std::size_t count, std::size_t limit) {
+    for (;;) {
+      const std::size_t room = static_cast<std::size_t>(16 - used_);
+      const std::size_t now = count < room + 16 ? count : room + 16;
+      const bool opens = now > room;
+      StoreWord();
+      std::memcpy(out_ + length_, bytes, 16);
+      std::memcpy(out_ + length_ + room + 2, bytes + room, 16);
+      at_ = opens ? length_ + room : at_;
+      word_ = opens ? 0 : word_;
+      used_ = static_cast<int>(opens ? now - room : used_ + now);
+      length_ += now + (opens ? 2 : 0);
+      if (now == count || length_ >= limit) return;
+      bytes += now;
+      count -= now;
+    }
+  }
 
   // A match: `head` (flag bit and high distance bits, `headCount` of them), the distance byte,
   // then `tail` (the length code). When all bits fit into the current word no word opens in

@@ -14,7 +14,8 @@ ReadHook readHook = nullptr;
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
-int pendingError = 0;
+// Each thread has its own, so that a read made for the main thread leaves nothing in its state.
+thread_local int pendingError = 0;
 
 void WriteAt(File& f, const std::uint8_t* source, std::size_t n, std::int64_t offset) {
   HostWriteAt(f.handle, source, n, offset);
@@ -190,6 +191,21 @@ std::size_t ReadBytesInto(File& file, const ReadPart* parts, std::size_t count) 
   }
   if (done < total) SetIoError(kShortReadError);
   return done;
+}
+
+std::int64_t ClaimRead(File& file, std::size_t n) {
+  if (!BeginRead(file, n)) return -1;
+  const std::int64_t offset = file.position;
+  file.position += static_cast<std::int64_t>(n);
+  return offset;
+}
+
+std::size_t ReadClaimed(std::intptr_t handle, void* destination, std::size_t n,
+                        std::int64_t offset) {
+  const std::size_t got =
+      HostReadAt(handle, static_cast<std::uint8_t*>(destination), n, offset, n);
+  pendingError = 0;
+  return got;
 }
 
 void WriteBytes(File& file, const void* source, std::size_t n) {

@@ -2,8 +2,8 @@
 // seeks, sizes, dates and attributes, and the one pending I/O error.
 //
 // No operation here stops the program on an I/O failure. A failed call sets the pending error
-// (the first failure since the last query is kept); `IoResult` returns and clears it. Every
-// operation first honours a pending break request (see fs/platform.h).
+// of its thread (the first failure since the last query is kept); `IoResult` returns and clears
+// it. Every operation first honours a pending break request (see fs/platform.h).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -81,6 +81,16 @@ void SyncFile(File& file);      // sends buffered bytes and asks the host to put
 // Asks the host to begin putting the bytes sent so far between the two offsets on the disk,
 // without waiting, so that a later SyncFile has less left to wait for. Reports nothing.
 void StartWriteback(File& file, std::int64_t from, std::int64_t to);
+
+// Reads that another thread makes. `ClaimRead`, on the thread that owns the file, does what a read
+// of n bytes at the file's position does first (the break check, the test seam below) and moves
+// the position past them; it returns the offset they start at, or -1 when the file is not open.
+// `ReadClaimed` then reads them on any thread: through the handle alone, with no break check and
+// no pending error left behind. It returns how many arrived: fewer only at the end of the file or
+// on an error.
+std::int64_t ClaimRead(File& file, std::size_t n);
+std::size_t ReadClaimed(std::intptr_t handle, void* destination, std::size_t n,
+                        std::int64_t offset);
 
 // What tells whether an open file changed under the program: its size and its modification time
 // in the host's finest unit.

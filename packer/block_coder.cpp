@@ -1,8 +1,10 @@
 #include "packer/block_coder.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "codecs/limits.h"
+#include "fs/file.h"
 #include "fs/threads.h"
 
 namespace zelt {
@@ -63,7 +65,8 @@ void WorkerLoop(BlockCoder& coder) {
     std::uint64_t job;
     if (Claim(coder, job)) {
       const std::size_t index = job % coder.jobs.size();
-      // Pass jobs are done when submitted, and the owner may have claimed a job itself.
+      // A job with nothing to read or code is done when submitted, and the owner may have
+      // claimed a job itself.
       JobState expected = JobState::kQueued;
       if (!coder.states[index].compare_exchange_strong(expected, JobState::kRunning)) continue;
       WakeOneIfPilingUp(coder);
@@ -85,6 +88,10 @@ void WorkerLoop(BlockCoder& coder) {
 }  // namespace
 
 void RunCodingJob(CodingJob& job) {
+  if (job.readHandle != -1) {
+    job.got = ReadClaimed(job.readHandle, job.plain.get(), job.n, job.readFrom);
+    std::fill(job.plain.get() + job.got, job.plain.get() + job.n, std::uint8_t{0});
+  }
   switch (job.kind) {
     case CodingKind::kPass:
       break;
@@ -105,8 +112,8 @@ void StartBlockCoder(BlockCoder& coder, unsigned threads) {
   coder.jobs.clear();
   coder.jobs.resize(ring);
   for (CodingJob& job : coder.jobs) {
-    job.plain = std::make_unique<std::uint8_t[]>(kMaxCodecBlock + kEncoderSlack);
-    job.packed = std::make_unique<std::uint8_t[]>(kMaxCodecBlock + kEncoderSlack);
+    job.plain = std::make_unique_for_overwrite<std::uint8_t[]>(kMaxCodecBlock + kEncoderSlack);
+    job.packed = std::make_unique_for_overwrite<std::uint8_t[]>(kMaxCodecBlock + kEncoderSlack);
   }
   coder.states = std::make_unique<std::atomic<JobState>[]>(ring);
   for (std::size_t i = 0; i < ring; ++i) coder.states[i].store(JobState::kFree);
@@ -118,7 +125,8 @@ void StartBlockCoder(BlockCoder& coder, unsigned threads) {
   coder.stopping = false;
   coder.wakeBacklog = threads;
   if (threads == 1) return;
-  for (unsigned i = 0; i < threads; ++i) coder.workers.emplace_back(WorkerLoop, std::ref(coder));
+  // The owner is the last of the threads: it codes too while it waits.
+  for (unsigned i = 1; i < threads; ++i) coder.workers.emplace_back(WorkerLoop, std::ref(coder));
 }
 
 void StopBlockCoder(BlockCoder& coder) {
@@ -147,7 +155,8 @@ void SubmitJob(BlockCoder& coder) {
   const std::size_t index = (coder.oldest + coder.inFlight) % coder.jobs.size();
   CodingJob& job = coder.jobs[index];
   ++coder.inFlight;
-  const bool now = coder.workers.empty() || job.kind == CodingKind::kPass;
+  const bool now =
+      coder.workers.empty() || (job.kind == CodingKind::kPass && job.readHandle == -1);
   if (now) RunCodingJob(job);
   coder.states[index].store(now ? JobState::kDone : JobState::kQueued);
   coder.submitted.fetch_add(1);  // workers pass over a job that is done
@@ -166,6 +175,14 @@ CodingJob& OldestJob(BlockCoder& coder) {
     return job;
   }
   const auto done = [&] { return state.load() == JobState::kDone; };
+  // While a worker codes it, the owner codes the jobs behind it that no worker has taken yet.
+  for (std::uint64_t other; !done() && Claim(coder, other);) {
+    const std::size_t at = other % coder.jobs.size();
+    JobState queued = JobState::kQueued;
+    if (!coder.states[at].compare_exchange_strong(queued, JobState::kRunning)) continue;
+    RunCodingJob(coder.jobs[at]);
+    coder.states[at].store(JobState::kDone);
+  }
   if (SpinUntil(done)) return job;
   std::unique_lock lock(coder.mutex);
   coder.ownerWaiting.store(true);

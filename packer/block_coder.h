@@ -1,8 +1,10 @@
 // Blocks coded on a pool of threads and handed back in the order they were given.
 //
 // One owner thread fills jobs, submits them and takes them back oldest first; the workers only
-// run the codec on a job's buffers. The jobs are a fixed ring allocated once, so the memory in
-// flight is bounded by the ring whatever the amount of data: the owner that finds the ring full
+// read a job's block and run the codec on its buffers. While the owner waits for the oldest job
+// it codes the jobs that no worker has taken yet, so it counts as one of the threads. The jobs
+// are a fixed ring allocated once, so the memory in flight is bounded by the ring whatever the
+// amount of data: the owner that finds the ring full
 // takes the oldest job back before it gives a new one. Nothing else is shared: a job's buffers
 // belong to the owner from the moment the job is taken back until it is submitted again.
 //
@@ -36,12 +38,19 @@ struct CodingJob {
   std::uint16_t packedLength = 0;
   DecodeResult decoded = DecodeResult::kOk;
   std::int64_t position = 0;  // the owner's note: where the block ends in its archive
-  // Each holds a whole block plus the encoders' slack.
+  // A job may first read its n plain bytes from a file (ClaimRead, fs/file.h): from `readFrom`
+  // of the file whose handle is `readHandle`, when that is not -1. `got` tells how many came;
+  // the rest of the n bytes are zeros.
+  std::intptr_t readHandle = -1;
+  std::int64_t readFrom = 0;
+  std::size_t got = 0;
+  // Each holds a whole block plus the encoders' slack. They are not cleared: every byte of them
+  // that is read was written first.
   std::unique_ptr<std::uint8_t[]> plain;
   std::unique_ptr<std::uint8_t[]> packed;
 };
 
-// Runs the codec a job asks for, on the calling thread.
+// Reads what a job asks for, then runs its codec, on the calling thread.
 void RunCodingJob(CodingJob& job);
 
 struct BlockCoder {
@@ -69,10 +78,11 @@ struct BlockCoder {
   ~BlockCoder();  // stops and joins the workers
 };
 
-// Jobs in the ring for each worker: enough that every worker finds work while the owner writes.
-inline constexpr std::size_t kJobsPerThread = 4;
+// Jobs in the ring for each thread: enough that every worker finds work while the owner writes,
+// and while the oldest job, on which the owner waits, is a slow one.
+inline constexpr std::size_t kJobsPerThread = 16;
 
-// Starts `threads` workers (none when threads is 1) and a ring of kJobsPerThread jobs for each.
+// Starts threads - 1 workers beside the owner and a ring of kJobsPerThread jobs for each thread.
 void StartBlockCoder(BlockCoder& coder, unsigned threads);
 void StopBlockCoder(BlockCoder& coder);
 

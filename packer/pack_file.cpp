@@ -30,7 +30,8 @@ bool IsDirectoryName(const std::string& name) { return !name.empty() && name.bac
 // and reads its blocks into the coder's ring ahead of the writer; the writer (WriteStep) puts the
 // entries out in order and makes every decision that depends on what came before: the lines
 // printed, the totals, packed or stored, the one-byte descriptor. Both run on this thread; only
-// the coding runs on the pool. Only the newest pending file is ever open.
+// the coding runs on the pool, and the reading of large files (below). Only the newest pending
+// file is ever open, unless the pool still reads the blocks of larger ones.
 enum class PackMode { kNormal, kUpdate };
 enum class Outcome { kPack, kCannotOpen, kTooBig, kKeep };
 
@@ -44,6 +45,7 @@ struct PendingFile {
   bool coded = false;             // DataBlocks through the encoder, else the bytes as they are
   std::uint32_t unread = 0;       // bytes the reader has still to read
   std::uint32_t unwritten = 0;    // bytes the writer has still to put out
+  bool readByPool = false;        // the blocks are read on the pool's threads, not here
   std::unique_ptr<File> data;
   FileStamp opened;               // the file as it was when packing began
   std::int64_t delivered = 0;     // bytes the file gave; a file that shrank leaves zeros
@@ -56,6 +58,11 @@ struct PendingFile {
   Entry oldEntry;
   std::int64_t keptBytes = 0;     // counted as done when the old entry is kept
 };
+
+// From this size on, the blocks of a file are read by the threads that code them: for large files
+// the reading is a good part of the work of this thread, on which every block waits. Smaller
+// files are read here with one call each, and only a few large files can be open at once.
+constexpr std::uint32_t kPoolReadSize = std::uint32_t{1} << 20;
 
 // Files read ahead at most: the bound for trees of empty files and directories, which take no
 // place in the ring.
@@ -97,6 +104,7 @@ void OpenPending(const QueueNode& node, PackMode mode) {
   }
   file.size = file.unread = file.unwritten = static_cast<std::uint32_t>(size);
   file.coded = !settings.method.empty() && size != 0;
+  file.readByPool = file.size >= kPoolReadSize && !RunCoder().workers.empty();
   if (size == 0) EndReading(file);
 }
 
@@ -118,9 +126,34 @@ bool RoomToRead(const PendingFile& file) {
   return FreeJobCount(coder) >= std::min({blocksLeft, kBlocksPerRead, quarter});
 }
 
+// Hands the next blocks of the file to the pool to read and code, as many as the ring has room
+// for; the writer takes in what each block gave.
+void ClaimNextBlocks(PendingFile& file) {
+  BlockCoder& coder = RunCoder();
+  const std::uint32_t limit = BlockLimit(file);
+  for (std::size_t room = FreeJobCount(coder); file.unread != 0 && room != 0; --room) {
+    CodingJob& job = FreeJob(coder);
+    const std::uint32_t n = std::min(file.unread, limit);
+    job.readFrom = ClaimRead(*file.data, n);
+    IoResult();
+    job.readHandle = job.readFrom < 0 ? -1 : file.data->handle;
+    job.got = 0;
+    if (job.readHandle == -1) std::fill(job.plain.get(), job.plain.get() + n, std::uint8_t{0});
+    job.kind = file.coded ? CodingKind::kEncode : CodingKind::kPass;
+    if (file.coded && job.descriptor != settings.method) job.descriptor = settings.method;
+    job.n = static_cast<std::uint16_t>(n);
+    SubmitJob(coder);
+    file.unread -= n;
+  }
+}
+
 // Reads the next blocks of the file, as many as the ring has room for (up to kBlocksPerRead),
 // and submits them in order.
 void ReadNextBlocks(PendingFile& file) {
+  if (file.readByPool) {
+    ClaimNextBlocks(file);
+    return;
+  }
   BlockCoder& coder = RunCoder();
   const std::uint32_t limit = BlockLimit(file);
   const std::size_t room = std::min(FreeJobCount(coder), kBlocksPerRead);
@@ -141,6 +174,7 @@ void ReadNextBlocks(PendingFile& file) {
     got -= filled;
     // A file that shrank leaves zeros.
     std::fill(job.plain.get() + filled, job.plain.get() + n, std::uint8_t{0});
+    job.readHandle = -1;
     job.kind = file.coded ? CodingKind::kEncode : CodingKind::kPass;
     if (file.coded && job.descriptor != settings.method) job.descriptor = settings.method;
     job.n = n;
@@ -207,7 +241,7 @@ bool WriteHead(PendingFile& file) {
 
 // The oldest block in the ring, which belongs to this file.
 void WriteBlock(PendingFile& file) {
-  const CodingJob& job = OldestJob(RunCoder());
+  CodingJob& job = OldestJob(RunCoder());
   const std::uint16_t n = job.n;
   if (file.coded) {
     WriteDataBlock(file.writer, job.descriptor, job.plain.get(), n, job.packed.get(),
@@ -215,10 +249,16 @@ void WriteBlock(PendingFile& file) {
   } else {
     WritePayload(file.writer, job.plain.get(), n);
   }
+  if (job.readHandle != -1) {
+    file.delivered += static_cast<std::int64_t>(job.got);
+    job.readHandle = -1;
+  }
   ReleaseOldestJob(RunCoder());
   progress.doneBytes += n;
   ShowPackProgress(NewArchiveSink().Position());
   file.unwritten -= n;
+  // The pool has read the last block of the file: every read of it is done.
+  if (file.readByPool && file.unwritten == 0) EndReading(file);
 }
 
 // The entry holds exactly the "Size" it names: bytes that went missing are zeros, bytes that

@@ -55,5 +55,45 @@ TEST(ChangingFile, TheEntryKeepsItsSizeAndTheLineSaysTheFileChanged) {
   }
 }
 
+// A file large enough that the coding threads read its blocks: the change is still seen, and the
+// blocks handed out after it read the changed file.
+TEST(ChangingFile, ALargeFileReadByTheCodingThreadsIsCheckedAlike) {
+  SKIP_FOR_WINDOWS_PROGRAMS("the hooked packer is a POSIX build");
+  constexpr std::size_t kLarge = 3 << 20;
+  const std::string original = Text(kLarge / 2) + Random(kLarge / 2, 5);
+  const std::string cut = original.substr(0, 2 << 20) + std::string(kLarge - (2 << 20), '\0');
+  struct Case {
+    const char* what;
+    const char* threads;
+    std::string change;
+    const std::string& restored;
+    bool changed;
+  } cases[] = {
+      {"shrinks", "4", "d\\f.bin|1048576|shrink:2097152", cut, true},
+      {"shrinks, one thread", "1", "d\\f.bin|1048576|shrink:2097152", cut, true},
+      {"grows", "4", "d\\f.bin|1048576|grow:5000", original, true},
+      {"gets a new time", "4", "d\\f.bin|2097152|touch", original, true},
+      {"stays as it was", "4", "d\\other|0|shrink:0", original, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    box.WriteFile("d/f.bin", original);
+    box.WriteFile("d/g.txt", "after");
+    setenv("ZELT_THREADS", c.threads, 1);
+    const RunResult r = box.RunHooked({"a", "arch", "d"}, c.change);
+    unsetenv("ZELT_THREADS");
+    EXPECT_NE(r.out.find(c.changed ? "\nd/f.bin <- Plik zmienił się podczas pakowania!\nd/g.txt\n"
+                                   : "\nd/f.bin\nd/g.txt\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.exitCode, c.changed ? 1 : 0);
+    const RunResult restored = box.Run({"x", "arch", "out/"});
+    EXPECT_EQ(restored.exitCode, 0) << restored.out;
+    EXPECT_TRUE(box.ReadFile("out/d/f.bin") == c.restored);
+    EXPECT_EQ(box.ReadFile("out/d/g.txt"), "after");
+  }
+}
+
 }  // namespace
 }  // namespace zelt::e2e

@@ -4,13 +4,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <fstream>
+
 #include "archive/layout.h"
 #include "codecs/method.h"
+#include "fs/file.h"
+#include "fs/host_path.h"
 #include "packer/block_coder.h"
 #include "tests/unit/codec_test_data.h"
+#include "tests/unit/temp_dir.h"
 
 namespace zelt {
 namespace {
@@ -147,6 +153,62 @@ TEST(BlockCoder, StopsWithJobsStillInFlightAndStartsAgain) {
   SubmitJob(coder);
   EXPECT_EQ(Result(OldestJob(coder)), Expected(blocks[1]));
   ReleaseOldestJob(coder);
+}
+
+// Jobs that read their block from a file on the worker that codes it: each reads exactly the
+// bytes claimed for it, a block past the end of the file is filled up with zeros, and the short
+// reads leave nothing in the owner's pending error.
+TEST(BlockCoder, JobsReadTheirOwnBlocksOfAFile) {
+  const std::string dir = test_support::MakeTempDir("zelt-bc-");
+  const Bytes content = testdata::Text(100000, 7);
+  std::ofstream(dir + "/f.bin", std::ios::binary)
+      .write(reinterpret_cast<const char*>(content.data()),
+             static_cast<std::streamsize>(content.size()));
+  const std::string lz = LzDescriptor(0);
+  constexpr std::size_t kBlock = 16384, kBlocks = 8;  // the last two lie past the end
+  for (unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(threads);
+    File file;
+    BindFile(file, *FromHostPath(dir + "/f.bin"));
+    OpenExisting(file, Access::kRead);
+    ASSERT_EQ(IoResult(), 0);
+    BlockCoder coder;
+    StartBlockCoder(coder, threads);
+    std::size_t next = 0;
+    for (std::size_t done = 0; done < kBlocks; ++done) {
+      while (next < kBlocks && !CoderFull(coder)) {
+        CodingJob& job = FreeJob(coder);
+        job.kind = next % 2 == 0 ? CodingKind::kEncode : CodingKind::kPass;
+        job.descriptor = lz;
+        job.n = kBlock;
+        job.readFrom = ClaimRead(file, kBlock);
+        job.readHandle = file.handle;
+        SubmitJob(coder);
+        ++next;
+      }
+      CodingJob& job = OldestJob(coder);
+      const std::size_t from = std::min(done * kBlock, content.size());
+      const std::size_t got = std::min(content.size() - from, kBlock);
+      Bytes expected(content.begin() + from, content.begin() + from + got);
+      expected.resize(kBlock, 0);
+      EXPECT_EQ(job.got, got) << "block " << done;
+      Bytes plain(kBlock);
+      if (job.kind == CodingKind::kEncode) {
+        ASSERT_LT(job.packedLength, kBlock) << "block " << done;
+        ASSERT_EQ(DecodeBlock(lz, job.packed.get(), job.packedLength, plain.data(), kBlock),
+                  DecodeResult::kOk);
+      } else {
+        std::memcpy(plain.data(), job.plain.get(), kBlock);
+      }
+      EXPECT_TRUE(plain == expected) << "block " << done;
+      job.readHandle = -1;
+      ReleaseOldestJob(coder);
+    }
+    EXPECT_EQ(FilePosition(file), std::int64_t{kBlock * kBlocks});
+    EXPECT_EQ(IoResult(), 0);
+    CloseFile(file);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
