@@ -57,11 +57,13 @@ struct PairChains {
   // position never has one; from it on the map holds 1s, a stop for a search along it.
   void MarkCandidates(std::size_t n, std::uint32_t window) {
     const std::size_t last = n - 1;
-    // The nearest candidate is link[p + 1] - 1; taken in 16 bits, the end of a chain becomes
-    // 0xFFFF, which wraps to a distance beyond every window.
+    // The nearest candidate is c - 1, c = link[p + 1], and lies in the window when c is not 0
+    // and p - c, its distance less one, is below the window. Everything fits 16 bits, so that
+    // the loop works on eight positions at a time.
+    const std::uint16_t w = static_cast<std::uint16_t>(window);
     for (std::size_t p = 0; p < last; ++p) {
-      const std::uint16_t q = static_cast<std::uint16_t>(link[p + 1] - 1);
-      has[p] = static_cast<std::uint32_t>(p) - q - 1u < window;
+      const std::uint16_t c = link[p + 1];
+      has[p] = (c != 0) & (static_cast<std::uint16_t>(static_cast<std::uint16_t>(p) - c) < w);
     }
     std::memset(has + last, 1, 8);
   }
@@ -204,9 +206,9 @@ ZELT_SEARCH_INLINE inline Match FindNearest(const PairChains& chains, const std:
       return false;
     };
     // The chain is walked two candidates at a time, c and the next one d, each following `skip`,
-    // so that the two loads of the next step do not wait for each other. When d is past the
-    // window, c is weighed a second time, which changes nothing.
-    std::size_t d = chains.link[c];
+    // so that the two loads of the next step do not wait for each other, nor the first d for c.
+    // When d is past the window, c is weighed a second time, which changes nothing.
+    std::size_t d = chains.skip[p + 1];
     do {
       if (reachesEnd(c)) return {left, p + 1 - c};
       const std::size_t e = d > lowest ? d : c;
