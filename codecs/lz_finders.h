@@ -207,11 +207,13 @@ ZELT_SEARCH_INLINE inline Match FindNearest(const PairChains& chains, const std:
     };
     // The chain is walked two candidates at a time, c and the next one d, each following `skip`,
     // so that the two loads of the next step do not wait for each other, nor the first d for c.
-    // When d is past the window, c is weighed a second time, which changes nothing.
+    // When d is past the window, c is weighed a second time, which changes nothing; the choice
+    // is made with a mask, not a condition, so that it costs no branch.
     std::size_t d = chains.skip[p + 1];
     do {
       if (reachesEnd(c)) return {left, p + 1 - c};
-      const std::size_t e = d > lowest ? d : c;
+      const std::size_t inWindow = 0 - static_cast<std::size_t>(d > lowest);
+      const std::size_t e = c ^ ((c ^ d) & inWindow);
       if (reachesEnd(e)) return {left, p + 1 - e};
       c = chains.skip[c];
       d = chains.skip[d];
