@@ -26,20 +26,7 @@ struct PairChains {
   // numbered c, or 0; skip[c] is link[link[c]], so that a search can follow two links at a time
   // (link[0] stays 0).
   void Build(const std::uint8_t* block, std::size_t n) {
-    std::size_t q = 0;
-    if (std::endian::native == std::endian::little) {
-      // Four pairs from one 8-byte load.
-      for (; q + 8 <= n; q += 4) {
-        const std::uint64_t bytes = Load64(block + q);
-        for (std::size_t j = 0; j < 4; ++j) {
-          std::uint16_t& h = head[static_cast<unsigned>(bytes >> (8 * j)) & 0xFFFFu];
-          link[q + j + 1] = h;
-          skip[q + j + 1] = link[h];
-          h = static_cast<std::uint16_t>(q + j + 1);
-        }
-      }
-    }
-    for (; q + 1 < n; ++q) {
+    for (std::size_t q = 0; q + 1 < n; ++q) {
       std::uint16_t& h = head[PairKey(block + q)];
       link[q + 1] = h;
       skip[q + 1] = link[h];
@@ -50,7 +37,7 @@ struct PairChains {
     if (n >= 4096) {
       std::memset(head, 0, sizeof head);
     } else {
-      for (q = 0; q + 1 < n; ++q) head[PairKey(block + q)] = 0;
+      for (std::size_t q = 0; q + 1 < n; ++q) head[PairKey(block + q)] = 0;
     }
   }
   // has[p] is 1 when p has a candidate in the window, else 0 (MarkCandidates). The last
