@@ -63,15 +63,28 @@ class FlagWriter {
   }
 
   // A match: `head` (flag bit and high distance bits, `headCount` of them), the distance byte,
-  // then `tail` (the length code). When all bits fit into the current word no word opens in
-  // between, so they can go in at once.
+  // then `tail` (the length code). Nearly always the bits fill at most the current word and one
+  // more: then both words are made at once, without a branch. The word that opens goes before
+  // the distance byte when the head bits overflow the current word, else after it.
   void PutMatch(std::uint32_t head, int headCount, std::uint8_t byte, std::uint32_t tail,
                 int tailCount) {
     const int total = headCount + tailCount;
-    if (used_ + total <= 16) {
-      word_ |= ((head << tailCount) | tail) << (16 - used_ - total);
-      used_ += total;
-      PutByte(byte);
+    if (used_ + total <= 32) [[likely]] {
+      // The current word in bits 47 to 32, the next one in bits 31 to 16.
+      const std::uint64_t bits =
+          (std::uint64_t{word_} << 32) |
+          (std::uint64_t{(head << tailCount) | tail} << (48 - used_ - total));
+      const std::uint32_t current = static_cast<std::uint32_t>(bits >> 32) & 0xFFFFu;
+      const std::uint32_t next = static_cast<std::uint32_t>(bits >> 16) & 0xFFFFu;
+      const bool opens = used_ + total > 16;
+      const bool headOpens = used_ + headCount > 16;
+      word_ = current;
+      StoreWord();
+      out_[headOpens ? length_ + 2 : length_] = byte;
+      at_ = opens ? (headOpens ? length_ : length_ + 1) : at_;
+      word_ = opens ? next : current;
+      used_ = opens ? used_ + total - 16 : used_ + total;
+      length_ += opens ? 3 : 1;
       return;
     }
     PutBits(head, headCount);
