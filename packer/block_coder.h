@@ -4,9 +4,9 @@
 // read a job's block and run the codec on its buffers. While the owner waits for the oldest job
 // it codes the jobs that no worker has taken yet, so it counts as one of the threads. The jobs
 // are a fixed ring allocated once, so the memory in flight is bounded by the ring whatever the
-// amount of data: the owner that finds the ring full
-// takes the oldest job back before it gives a new one. Nothing else is shared: a job's buffers
-// belong to the owner from the moment the job is taken back until it is submitted again.
+// amount of data: the owner that finds the ring full takes the oldest job back before it gives a
+// new one. Nothing else is shared: a job's buffers belong to the owner from the moment the job is
+// taken back until it is submitted again.
 //
 // With one thread there are no workers: a job is coded inside SubmitJob, and the ring holds one
 // job, which is the plain sequential path.
@@ -39,8 +39,8 @@ struct CodingJob {
   DecodeResult decoded = DecodeResult::kOk;
   std::int64_t position = 0;  // the owner's note: where the block ends in its archive
   // A job may first read its n plain bytes from a file (ClaimRead, fs/file.h): from `readFrom`
-  // of the file whose handle is `readHandle`, when that is not -1. `got` tells how many came;
-  // the rest of the n bytes are zeros.
+  // of the file whose handle is `readHandle`, when that is not -1, which the owner keeps open
+  // until the job is taken back. `got` tells how many came; the rest of the n bytes are zeros.
   std::intptr_t readHandle = -1;
   std::int64_t readFrom = 0;
   std::size_t got = 0;
