@@ -29,12 +29,14 @@ void PutLiteral(lz::FlagWriter& writer, std::uint8_t byte) {
 }
 
 // Flag bit 1, the high bits of d - 1, its low byte, and the Elias gamma code of v = length - 1
-// (k - 1 zeros and the k bits of v). v is at least 1; saying so spares the width its test for 0.
+// (k - 1 zeros and the k bits of v). v is at least 1, and d - 1 has at most 8 + level bits;
+// saying so spares the width its test for 0, and at level 0 the high bits altogether.
 inline void PutMatch(lz::FlagWriter& writer, std::uint8_t level, const lz::Match& match) {
   const std::uint32_t d = static_cast<std::uint32_t>(match.distance - 1);
   const std::uint32_t v = static_cast<std::uint32_t>(match.length - 1);
   const int k = std::bit_width(v | 1u);
-  writer.PutMatch((1u << level) | (d >> 8), 1 + level, static_cast<std::uint8_t>(d), v, 2 * k - 1);
+  const std::uint32_t high = (d >> 8) & ((1u << level) - 1u);
+  writer.PutMatch((1u << level) | high, 1 + level, static_cast<std::uint8_t>(d), v, 2 * k - 1);
 }
 
 // The greedy parse: at each position the finder's match, or a literal; the last byte of a block
