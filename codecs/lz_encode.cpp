@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
-#include <type_traits>
 
 #include "codecs/limits.h"
 #include "codecs/lz.h"
@@ -39,19 +38,29 @@ inline void PutMatch(lz::FlagWriter& writer, std::uint8_t level, const lz::Match
   writer.PutMatch((1u << level) | high, 1 + level, static_cast<std::uint8_t>(d), v, 2 * k - 1);
 }
 
-// The greedy parse: at each position the finder's match, or a literal; the last byte of a block
-// is a literal unless a match covers it. `level` is either a plain number or, for the small
-// windows, a compile-time constant, so that the widths of the match fields are constants too.
-// With kStopAtN the result is n as soon as the output reaches n bytes.
-template <bool kStopAtN, typename Level, typename FindMatch>
-std::size_t Parse(Level level, const std::uint8_t* source, std::uint8_t* destination,
-                  std::size_t n, FindMatch find) {
+// The end of every block: the last byte is a literal unless a match covered it, then the last
+// word. With kStopAtN the result is n when the output has reached n bytes.
+template <bool kStopAtN>
+std::size_t EndBlock(lz::FlagWriter& writer, const std::uint8_t* source, std::size_t p,
+                     std::size_t n) {
+  if (kStopAtN && writer.Length() >= n) return n;
+  if (p < n) PutLiteral(writer, source[p]);
+  if (kStopAtN && writer.Length() >= n) return n;
+  return writer.Finish();
+}
+
+// The greedy parse for the finders of the large windows (and for none): at each position the
+// finder's match, or a literal. With kStopAtN the result is n as soon as the output reaches n
+// bytes.
+template <bool kStopAtN, typename Finder>
+std::size_t Parse(Finder& finder, std::uint8_t level, const std::uint8_t* source,
+                  std::uint8_t* destination, std::size_t n) {
   lz::FlagWriter writer(destination);
   std::size_t p = 0;
   while (p + 1 < n) {
     // A token adds at most 7 bytes, so stopping here stays within the destination's slack.
     if (kStopAtN && writer.Length() >= n) return n;
-    const lz::Match match = find(p);
+    const lz::Match match = finder.Find(p);
     if (match.length == 0) {
       PutLiteral(writer, source[p]);
       ++p;
@@ -60,10 +69,7 @@ std::size_t Parse(Level level, const std::uint8_t* source, std::uint8_t* destina
     PutMatch(writer, level, match);
     p += match.length;
   }
-  if (kStopAtN && writer.Length() >= n) return n;
-  if (p < n) PutLiteral(writer, source[p]);
-  if (kStopAtN && writer.Length() >= n) return n;
-  return writer.Finish();
+  return EndBlock<kStopAtN>(writer, source, p, n);
 }
 
 // Small windows: the chains are built before the parse, which then only searches. Most positions
@@ -109,17 +115,7 @@ std::size_t EncodeNearest(lz::PairChains& chains, const std::uint8_t* source,
     p += match.length;
     if (p >= last) break;
   }
-  if (kStopAtN && writer.Length() >= n) return n;
-  if (p < n) PutLiteral(writer, source[p]);
-  if (kStopAtN && writer.Length() >= n) return n;
-  return writer.Finish();
-}
-
-template <bool kStopAtN, typename Finder>
-std::size_t Encode(Finder& finder, std::uint8_t level, const std::uint8_t* source,
-                   std::uint8_t* destination, std::size_t n) {
-  return Parse<kStopAtN>(level, source, destination, n,
-                         [&](std::size_t p) { return finder.Find(p); });
+  return EndBlock<kStopAtN>(writer, source, p, n);
 }
 
 template <bool kStopAtN>
@@ -127,7 +123,7 @@ std::size_t EncodeAtLevel(std::uint8_t level, const std::uint8_t* source,
                           std::uint8_t* destination, std::size_t n) {
   if (level >= 8) {
     NoFinder none;
-    return Encode<kStopAtN>(none, level, source, destination, n);
+    return Parse<kStopAtN>(none, level, source, destination, n);
   }
   const std::size_t window = std::size_t{256} << level;
   if (window <= kNearestWindowLimit) {
@@ -144,7 +140,7 @@ std::size_t EncodeAtLevel(std::uint8_t level, const std::uint8_t* source,
   }
   thread_local std::unique_ptr<lz::ForwardFinder> finder = std::make_unique<lz::ForwardFinder>();
   finder->Reset(source, n, window);
-  return Encode<kStopAtN>(*finder, level, source, destination, n);
+  return Parse<kStopAtN>(*finder, level, source, destination, n);
 }
 
 }  // namespace

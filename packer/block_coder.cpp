@@ -200,6 +200,7 @@ void DiscardOldestJob(BlockCoder& coder) {
 }
 
 void ReleaseOldestJob(BlockCoder& coder) {
+  coder.jobs[coder.oldest].readHandle = -1;  // a free job reads nothing until told to
   coder.states[coder.oldest].store(JobState::kFree);
   coder.oldest = (coder.oldest + 1) % coder.jobs.size();
   --coder.inFlight;

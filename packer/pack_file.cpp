@@ -126,6 +126,15 @@ bool RoomToRead(const PendingFile& file) {
   return FreeJobCount(coder) >= std::min({blocksLeft, kBlocksPerRead, quarter});
 }
 
+// Submits the next job, which holds (or will read) the file's next n bytes.
+void SubmitBlock(PendingFile& file, CodingJob& job, std::uint32_t n) {
+  job.kind = file.coded ? CodingKind::kEncode : CodingKind::kPass;
+  if (file.coded && job.descriptor != settings.method) job.descriptor = settings.method;
+  job.n = static_cast<std::uint16_t>(n);
+  SubmitJob(RunCoder());
+  file.unread -= n;
+}
+
 // Hands the next blocks of the file to the pool to read and code, as many as the ring has room
 // for; the writer takes in what each block gave.
 void ClaimNextBlocks(PendingFile& file) {
@@ -136,14 +145,8 @@ void ClaimNextBlocks(PendingFile& file) {
     const std::uint32_t n = std::min(file.unread, limit);
     job.readFrom = ClaimRead(*file.data, n);
     IoResult();
-    job.readHandle = job.readFrom < 0 ? -1 : file.data->handle;
-    job.got = 0;
-    if (job.readHandle == -1) std::fill(job.plain.get(), job.plain.get() + n, std::uint8_t{0});
-    job.kind = file.coded ? CodingKind::kEncode : CodingKind::kPass;
-    if (file.coded && job.descriptor != settings.method) job.descriptor = settings.method;
-    job.n = static_cast<std::uint16_t>(n);
-    SubmitJob(coder);
-    file.unread -= n;
+    job.readHandle = file.data->handle;
+    SubmitBlock(file, job, n);
   }
 }
 
@@ -174,12 +177,7 @@ void ReadNextBlocks(PendingFile& file) {
     got -= filled;
     // A file that shrank leaves zeros.
     std::fill(job.plain.get() + filled, job.plain.get() + n, std::uint8_t{0});
-    job.readHandle = -1;
-    job.kind = file.coded ? CodingKind::kEncode : CodingKind::kPass;
-    if (file.coded && job.descriptor != settings.method) job.descriptor = settings.method;
-    job.n = n;
-    SubmitJob(coder);
-    file.unread -= n;
+    SubmitBlock(file, job, n);
   }
   if (file.unread == 0) EndReading(file);
 }
@@ -249,10 +247,7 @@ void WriteBlock(PendingFile& file) {
   } else {
     WritePayload(file.writer, job.plain.get(), n);
   }
-  if (job.readHandle != -1) {
-    file.delivered += static_cast<std::int64_t>(job.got);
-    job.readHandle = -1;
-  }
+  if (file.readByPool) file.delivered += static_cast<std::int64_t>(job.got);
   ReleaseOldestJob(RunCoder());
   progress.doneBytes += n;
   ShowPackProgress(NewArchiveSink().Position());

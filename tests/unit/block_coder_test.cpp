@@ -201,7 +201,6 @@ TEST(BlockCoder, JobsReadTheirOwnBlocksOfAFile) {
         std::memcpy(plain.data(), job.plain.get(), kBlock);
       }
       EXPECT_TRUE(plain == expected) << "block " << done;
-      job.readHandle = -1;
       ReleaseOldestJob(coder);
     }
     EXPECT_EQ(FilePosition(file), std::int64_t{kBlock * kBlocks});
