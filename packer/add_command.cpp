@@ -27,17 +27,14 @@ namespace {
 std::int64_t labelOffset = 0;  // where the old archive's label stands
 bool newComment = false;       // a comment file was given and can be read: it replaces the old one
 
-// Whether the comment file named with -z can be opened. One that cannot (a mistyped name, no
-// permission) gets its line and leaves the old comment in place, so a slip of the keyboard never
-// costs the archive its comment.
-bool CommentFileOpens() {
-  File comment;
-  AssignExisting(comment, settings.commentFile);
-  OpenExisting(comment, Access::kRead);
-  if (IoResult() != 0) return false;
-  CloseFile(comment);
-  IoResult();
-  return true;
+// The comment file named with -z cannot be opened or read (a mistyped name, no permission): its
+// line says so and the old comment stays in place, so a slip of the keyboard never costs the
+// archive its comment.
+void CommentFileFailed() {
+  WriteName(settings.commentFile);
+  WriteLine(Msg(" <- Błąd otwarcia pliku!"));
+  ++settings.fileErrors;
+  newComment = false;
 }
 
 // The old archive's entries in their order: files found again are repacked at their place when
@@ -138,12 +135,8 @@ void AddCommand() {
   WriteLine();
 
   newComment = settings.commentFile != kNoCommentFile;
-  if (newComment && !settings.commentFile.empty() && !CommentFileOpens()) {
-    WriteName(settings.commentFile);
-    WriteLine(Msg(" <- Błąd otwarcia pliku!"));
-    ++settings.fileErrors;
-    newComment = false;
-  }
+  if (newComment && !settings.commentFile.empty() && !FileOpens(settings.commentFile))
+    CommentFileFailed();
   if (settings.selection.empty() &&
       (create || (settings.commentFile == kNoCommentFile && settings.stubFile.empty())))
     settings.selection.assign(1, ' ');
@@ -165,7 +158,7 @@ void AddCommand() {
     }
     SetUpNewArchive(label, start);
   }
-  if (newComment && !settings.commentFile.empty()) PackComment();
+  if (newComment && !settings.commentFile.empty() && !PackComment()) CommentFileFailed();
   if (!create) CopyOldEntries();
   if (!openFailed) {
     CloseFile(oldArchive);

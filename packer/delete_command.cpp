@@ -106,6 +106,9 @@ void CompactInPlace(File& archive, std::int32_t start, std::int64_t labelOffset,
   moveRun();
   SeekFile(archive, write);
   if (!WriteArchiveEnd(sink, start)) CannotWriteArchive();
+  // The moved bytes and the trailer must stand before the file is cut behind them.
+  FlushFile(archive);
+  if (IoResult() != 0) CannotWriteArchive();
   TruncateFile(archive);
   CloseFile(archive);
   if (IoResult() != 0) CannotWriteArchive();

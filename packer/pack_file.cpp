@@ -346,20 +346,22 @@ void WritePendingEntries() { RunPipeline(false); }
 
 void PackQueuedFiles() { RunPipeline(true); }
 
-void PackComment() {
+bool PackComment() {
   File comment;
   AssignExisting(comment, settings.commentFile);
   OpenExisting(comment, Access::kRead);
-  if (IoResult() != 0) return;
+  if (IoResult() != 0) return false;
   const std::int64_t size = FileSize(comment);
   // A UTF-8 text may shrink when converted, so a file up to four times the limit is read.
   if (size > static_cast<std::int64_t>(4 * kMaxComment))
     EndWithError("Plik z komentarzem jest za duży");
   std::string text(static_cast<std::size_t>(size), '\0');
   text.resize(ReadBytes(comment, text.data(), text.size()));
+  const bool read = IoResult() == 0;
   CloseFile(comment);
   IoResult();
-  if (text.empty()) return;
+  if (!read) return false;
+  if (text.empty()) return true;
   if (auto converted = Utf8ToCp852(text)) text = *converted;
   if (text.size() > kMaxComment) EndWithError("Plik z komentarzem jest za duży");
 
@@ -369,6 +371,7 @@ void PackComment() {
   EndFields(writer);
   WritePayload(writer, text.data(), text.size());
   EndEntry(writer);
+  return true;
 }
 
 }  // namespace zelt

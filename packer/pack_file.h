@@ -30,7 +30,8 @@ void WritePendingEntries();
 // coded at the same time on the threads the host allows.
 void PackQueuedFiles();
 
-// Writes the "Comment" entry from settings.commentFile when it can be read and is not empty.
-void PackComment();
+// Writes the "Comment" entry from settings.commentFile when it is not empty. False, with nothing
+// written, when the file cannot be opened or read.
+bool PackComment();
 
 }  // namespace zelt
