@@ -5,7 +5,7 @@
 
 #include "console/clock.h"
 #include "console/keyboard.h"
-#include "console/output.h"
+#include "console/output_stream.h"
 #include "fs/platform.h"
 
 namespace zelt {

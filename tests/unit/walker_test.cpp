@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/output.h"
+#include "console/output_stream.h"
 #include "console/progress.h"
 #include "fs/codepage.h"
 #include "fs/host_path.h"

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "console/output_host.h"
+#include "console/output_stream_host.h"
 
 namespace zelt {
 

@@ -1,0 +1,62 @@
+#include "console/output_stream.h"
+
+#include <string>
+
+#include "console/output_stream_host.h"
+#include "fs/platform.h"
+
+namespace zelt {
+namespace {
+
+std::string pending;
+bool outputDead = false;
+bool lineOpen = false;   // text stands on the current line
+int terminalState = -1;  // unknown until first asked
+
+bool Terminal() {
+  if (terminalState < 0) terminalState = HostOutputIsTerminal() ? 1 : 0;
+  return terminalState == 1;
+}
+
+void Send() {
+  if (!outputDead && !HostWriteOutput(pending)) {
+    outputDead = true;  // nothing more can be shown; end the program cleanly
+    pending.clear();
+    ExitWhenAllowed(kExitOutputClosed);
+    return;
+  }
+  pending.clear();
+}
+
+}  // namespace
+
+void AppendOutput(std::string_view hostBytes) {
+  if (outputDead) return;
+  if (!hostBytes.empty()) lineOpen = hostBytes.back() != '\n';
+  pending += hostBytes;
+  if (pending.size() >= 16 * 1024) Send();
+}
+
+void AppendLineEnd() {
+  AppendOutput("\n");
+  if (Terminal()) Send();
+}
+
+void WriteControl(std::string_view hostBytes) {
+  const bool open = lineOpen;  // control bytes put no text on the line
+  AppendOutput(hostBytes);
+  lineOpen = open;
+  FlushOutput();
+}
+
+void FlushOutput() {
+  if (!outputDead && !pending.empty()) Send();
+}
+
+bool LineOpen() { return lineOpen; }
+
+bool OutputIsTerminal() { return Terminal(); }
+
+bool InputIsTerminal() { return HostInputIsTerminal(); }
+
+}  // namespace zelt
