@@ -7,7 +7,6 @@
 #include "codecs/limits.h"
 #include "codecs/lz.h"
 #include "codecs/lz_finders.h"
-#include "codecs/lz_full.h"
 #include "codecs/lz_flag_writer.h"
 
 namespace zelt {

@@ -20,6 +20,7 @@
 #include "select/command_settings.h"
 #include "select/file_queue.h"
 #include "select/selection_list.h"
+#include "select/walker.h"
 
 namespace zelt {
 namespace {

@@ -30,7 +30,4 @@ std::size_t QueueLength();
 // Queues prefix + item name (a directory gets a final '\'), or with `exclude` removes it.
 void AddFound(std::string_view prefix, const LongFindData& item, bool exclude);
 
-// Walks one token of the add command's selection with the directory walker.
-void WalkToken(std::string token);
-
 }  // namespace zelt
