@@ -9,6 +9,7 @@
 #include "fs/command_tail.h"
 #include "fs/platform.h"
 #include "fs/platform_host.h"
+#include "fs/platform_windows.h"
 #include "fs/utf16.h"
 #include "fs/windows_api.h"
 
@@ -77,18 +78,17 @@ bool OwnArguments(int argc, char** argv) {
   return true;
 }
 
-// The console's break handler that InitPlatform installs. It runs on a thread of its own.
-// Ctrl-C and Ctrl-Break are only noted; the main thread ends the program at its next file or
-// console operation. A closing console ends the process as soon as this returns, so the handler
-// gives the main thread time for the exit cleanup first.
+}  // namespace
+
+// Runs on a thread of its own. Ctrl-C and Ctrl-Break are only noted; the main thread ends the
+// program at its next file or console operation. A closing console ends the process as soon as
+// this returns, so the handler gives the main thread time for the exit cleanup first.
 BOOL WINAPI NoteConsoleBreak(DWORD event) {
   NoteBreakRequest();
   if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
     Sleep(5000);
   return TRUE;
 }
-
-}  // namespace
 
 void InitPlatform() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
