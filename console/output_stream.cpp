@@ -8,6 +8,8 @@
 namespace zelt {
 namespace {
 
+constexpr std::size_t kSendAt = std::size_t{16} * 1024;  // bytes that wait before they are sent
+
 std::string pending;
 bool outputDead = false;
 bool lineOpen = false;   // text stands on the current line
@@ -34,7 +36,7 @@ void AppendOutput(std::string_view hostBytes) {
   if (outputDead) return;
   if (!hostBytes.empty()) lineOpen = hostBytes.back() != '\n';
   pending += hostBytes;
-  if (pending.size() >= 16 * 1024) Send();
+  if (pending.size() >= kSendAt) Send();
 }
 
 void AppendLineEnd() {

@@ -13,7 +13,7 @@ ReadHook readHook = nullptr;
 
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 // Each thread has its own, so that a read made for the main thread leaves nothing in its state.
 thread_local int pendingError = 0;
 

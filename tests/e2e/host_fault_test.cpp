@@ -148,6 +148,7 @@ struct Outcome {
 
 class HostFaults : public ::testing::Test {
  protected:
+  void SetUp() override { SKIP_FOR_WINDOWS_PROGRAMS("the fault layer is one of the POSIX host"); }
   static void SetUpTestSuite() {
     setenv("ZELT_THREADS", "1", 1);  // the calls come in one order
   }
