@@ -2,8 +2,9 @@
 # Installs the Debian packages the build and the tests need, when they are missing: the POSIX
 # build's, and the cross-compiler and Wine for the Windows build.
 set -euo pipefail
-# mandoc lints the man pages; dpkg-dev and file let cpack work out the package's dependencies.
-packages=(cmake g++ make libgtest-dev libvterm-dev pkg-config mandoc dpkg-dev file clang)
+# musl is the static stub's C library; mandoc lints the man pages; dpkg-dev and file let cpack
+# work out the package's dependencies.
+packages=(cmake g++ make musl-tools musl-dev libgtest-dev libvterm-dev pkg-config mandoc dpkg-dev file clang)
 # Console programs under Wine need nothing of what Wine recommends (fonts, sound, graphics).
 windows_packages=(g++-mingw-w64-x86-64-posix googletest wine wine64)
 missing=()
