@@ -12,7 +12,6 @@ elif [ "${1:-}" = tsan ]; then
   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELT_SANITIZE_THREAD=ON >/dev/null
   cmake --build build-tsan -j "$jobs" --target zelt_unit_tests zelt_e2e_tests
 else
-  # The compile commands are for scripts/tidy.sh.
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build build -j "$jobs"
 fi
