@@ -50,6 +50,14 @@ bool LooksLikeRecord(const std::uint8_t* at, std::size_t available) {
   return type == kTypeArchive || type == kTypeComment;
 }
 
+// The packer stores no name with a control character. So a name shorter than 32 bytes can be
+// neither part of a longer name that begins before its length byte (that byte is a control
+// character) nor hold a shorter one (that would need a control character for its length): where
+// the scan finds a record after damage, its name is the record's own.
+bool NameCanBeStored(const std::uint8_t* name, std::size_t length) {
+  return std::none_of(name, name + length, [](std::uint8_t c) { return c < 0x20 || c == 0x7F; });
+}
+
 enum class Verdict { kNone, kWhole, kUndecodable, kCut };
 
 struct Candidate {
@@ -179,7 +187,9 @@ Candidate Examine(SalvageScan& scan, std::int64_t at, const std::uint8_t* head,
     if (source.Read(own + 1, available - 1) != available - 1) return {};
     head = own;
   }
-  if (!LooksLikeRecord(head, available) || scan.budget <= 0) return {};
+  if (!LooksLikeRecord(head, available) || !NameCanBeStored(head + 1, head[0]) ||
+      scan.budget <= 0)
+    return {};
   const std::size_t nameLength = head[0];
   const auto length = static_cast<std::int32_t>(U32(head + 1 + nameLength));
   Entry entry;

@@ -7,8 +7,9 @@
 // when none is, the first start magic whose label can be read. What stands before it is the stub.
 //
 // A record is whole when everything about it that the format fixes agrees:
-//  - its name is 1 to 255 bytes, its body length is not negative, and the body lies inside the
-//    entry area (in front of a sound trailer, else inside the file);
+//  - its name is 1 to 255 bytes without a control character (as every stored name is), its body
+//    length is not negative, and the body lies inside the entry area (in front of a sound
+//    trailer, else inside the file);
 //  - the body begins with the empty reserved string and the type tag "Archive" or "Comment";
 //  - a directory ("Archive", the name ending in '\'): its field list ends exactly at the body's end;
 //  - a file ("Archive"): the field list can be read and has a "Size" of 4 bytes; without "Comp"
