@@ -344,12 +344,12 @@ TEST(Repair, StrayBytesBetweenTwoRecords) {
   MakeArchive(f);
   const Record& third = f.layout.records[2];
   Case c = DamagedCase(f.original, f.layout, "stray bytes", 0, [&](std::string& old, const Record&) {
-    old.insert(third.start, std::string("\x05junk!\0\x07Archive", 16));
+    old.insert(third.start, std::string("\x05junk!\0\x07" "Archive", 15));
   });
   c.lines = {};
   c.files = 0;
   for (std::size_t i = 0; i < f.layout.records.size(); ++i) {
-    if (i == 2) c.lines.push_back(Skipped(16));
+    if (i == 2) c.lines.push_back(Skipped(15));
     c.lines.push_back(f.layout.records[i].name);
     c.files += f.layout.records[i].file;
   }
@@ -379,6 +379,30 @@ TEST(Repair, ASecondStartMagicInsideTheStub) {
   // Without the trailer the start is found by the scan, past the magic in the stub.
   Check(f.box, CutCase(old, layout, layout.records[5].blockEnds[0].first + 3), true);
   Check(f.box, CutCase(old, layout, layout.trailer + 4), true);
+}
+
+TEST(Repair, ABreakLeavesNothingBehind) {
+  SKIP_FOR_WINDOWS_PROGRAMS("breaks are sent as POSIX signals");
+  Sandbox box;
+  // Six stored entries of 8 MB, the last one cut short with the trailer.
+  std::vector<std::string> entries;
+  for (int i = 0; i < 6; ++i)
+    entries.push_back(Entry("F" + std::to_string(i), "Archive",
+                            FileFields(8u << 20, 0x20, kJune1999) + '\0' + Random(8u << 20, i)));
+  std::string old = Archive(entries);
+  old.resize(old.size() - 1000);
+  box.WriteFile("old.zel", old);
+  const RunResult r =
+      box.RunInterrupted({"r", "old", "new"}, box.NewFileGrew(".", {"old.zel"}, 1u << 20));
+  // A machine that stalls may deliver the break after the end; the run is then a whole one.
+  if (r.exitCode == 255) {
+    EXPECT_TRUE(r.out.ends_with("\nPrzerwane\n")) << r.out;
+    EXPECT_EQ(box.List(), std::vector<std::string>{"old.zel"});
+  } else {
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.out.find("F5 <- Odzyskano"), std::string::npos) << r.out;
+  }
+  EXPECT_TRUE(box.ReadFile("old.zel") == old);
 }
 
 }  // namespace
