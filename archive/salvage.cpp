@@ -118,25 +118,7 @@ BlockRun WalkBlockFrames(SalvageScan& scan, std::int64_t position, std::int64_t 
 
 // Decodes the blocks between the two offsets, whose frames were found whole, as a restore does.
 bool BlocksDecode(SalvageScan& scan, std::int64_t from, std::int64_t end, std::uint32_t bytes) {
-  DataBlockCursor cursor;
-  cursor.position = from;
-  cursor.bodyEnd = end;
-  cursor.remaining = bytes;
-  DataBlockFrame block;
-  for (;;) {
-    switch (NextDataBlock(*scan.source, cursor, block, scan.plain, scan.packed)) {
-      case BlockStep::kEnd:
-        return cursor.position == end;
-      case BlockStep::kDamaged:
-        return false;
-      case BlockStep::kBlock:
-        break;
-    }
-    if (!block.descriptor.empty() &&
-        DecodeBlock(block.descriptor, scan.packed, block.p, scan.plain, block.n) !=
-            DecodeResult::kOk)
-      return false;
-  }
+  return scan.decodeBlocks(*scan.source, from, end, bytes, scan.plain, scan.packed);
 }
 
 // What the payload of a file entry makes of the candidate.
@@ -348,10 +330,33 @@ bool CopyRange(SalvageScan& scan, std::int64_t from, std::int64_t to, ByteSink& 
 
 }  // namespace
 
+bool DecodeDataBlocks(ByteSource& source, std::int64_t from, std::int64_t end, std::uint32_t bytes,
+                      std::uint8_t* plain, std::uint8_t* packed) {
+  DataBlockCursor cursor;
+  cursor.position = from;
+  cursor.bodyEnd = end;
+  cursor.remaining = bytes;
+  DataBlockFrame block;
+  for (;;) {
+    switch (NextDataBlock(source, cursor, block, plain, packed)) {
+      case BlockStep::kEnd:
+        return cursor.position == end;
+      case BlockStep::kDamaged:
+        return false;
+      case BlockStep::kBlock:
+        break;
+    }
+    if (!block.descriptor.empty() &&
+        DecodeBlock(block.descriptor, packed, block.p, plain, block.n) != DecodeResult::kOk)
+      return false;
+  }
+}
+
 bool BeginSalvage(SalvageScan& scan, ByteSource& source, std::uint8_t* plain,
-                  std::uint8_t* packed) {
+                  std::uint8_t* packed, DataBlocksCheck decodeBlocks) {
   scan = SalvageScan{};
   scan.source = &source;
+  scan.decodeBlocks = decodeBlocks;
   scan.plain = plain;
   scan.packed = packed;
   scan.fileSize = source.Size();
