@@ -25,27 +25,30 @@
 namespace zelt {
 namespace {
 
-std::int64_t labelOffset = 0;  // where the old archive's label stands
-bool newComment = false;       // a comment file was given and can be read: it replaces the old one
+// What the command has learnt of the old archive and the comment file, for the steps after.
+struct AddRun {
+  std::int64_t labelOffset = 0;  // where the old archive's label stands
+  bool newComment = false;  // a comment file was given and can be read: it replaces the old one
+};
 
 // The comment file named with -z cannot be opened or read (a mistyped name, no permission): its
 // line says so and the old comment stays in place, so a slip of the keyboard never costs the
 // archive its comment.
-void CommentFileFailed() {
+void CommentFileFailed(AddRun& run) {
   WriteName(settings.commentFile);
   WriteLine(Msg(" <- Błąd otwarcia pliku!"));
   ++settings.fileErrors;
-  newComment = false;
+  run.newComment = false;
 }
 
 // The old archive's entries in their order: files found again are repacked at their place when
 // they changed, the comment stays unless a new one was given, entries of other types vanish.
 // The walk was checked whole before anything was written.
-void CopyOldEntries() {
+void CopyOldEntries(const AddRun& run) {
   FileSource source(oldArchive);
   EntryReader reader;
   std::string label;
-  SeekFile(oldArchive, labelOffset);
+  SeekFile(oldArchive, run.labelOffset);
   BeginEntries(reader, source, label);
   Entry entry;
   while (NextEntry(reader, entry)) {
@@ -55,7 +58,7 @@ void CopyOldEntries() {
       } else {
         UpdateOldEntry(reader, entry, ReadFileEntryFields(reader, entry));
       }
-    } else if (entry.type == kTypeComment && !newComment) {
+    } else if (entry.type == kTypeComment && !run.newComment) {
       KeepOldEntry(reader, entry);
     }
   }
@@ -66,12 +69,12 @@ void CopyOldEntries() {
 // given, every old entry would be copied (files found again are not newer, nothing is dropped,
 // the entries end right at the trailer) and no file is left to append. The queue keeps its
 // nodes.
-bool UpdateChangesNothing() {
-  if (!settings.stubFile.empty() || newComment) return false;
+bool UpdateChangesNothing(const AddRun& run) {
+  if (!settings.stubFile.empty() || run.newComment) return false;
   FileSource source(oldArchive);
   EntryReader reader;
   std::string label;
-  SeekFile(oldArchive, labelOffset);
+  SeekFile(oldArchive, run.labelOffset);
   if (!BeginEntries(reader, source, label)) return false;
   std::unordered_set<std::string> found;  // a name met again is not in the queue any more
   Entry entry;
@@ -99,11 +102,14 @@ void WalkSelection() {
     NextToken(settings.selection, position, token);
     WalkToken(token);
   }
+  // What is left queued once the exclusions are made is what the progress counts down.
+  progress.totalBytes = QueuedBytes();
 }
 
 }  // namespace
 
 void AddCommand() {
+  AddRun run;
   ResolveArchiveName(false);
   AssignExisting(oldArchive, settings.archiveName);
   OpenExisting(oldArchive, Access::kRead);
@@ -120,7 +126,7 @@ void AddCommand() {
     } else {
       // An archive whose walk is damaged is not rewritten: what stands behind the damage would
       // be lost.
-      labelOffset = FilePosition(oldArchive);
+      run.labelOffset = FilePosition(oldArchive);
       FileSource source(oldArchive);
       if (!EntryWalkIsWhole(source)) ArchiveIsDamaged();
       EntryReader reader;
@@ -135,9 +141,9 @@ void AddCommand() {
   WriteLine();
   WriteLine();
 
-  newComment = settings.commentFile != kNoCommentFile;
-  if (newComment && !settings.commentFile.empty() && !FileOpens(settings.commentFile))
-    CommentFileFailed();
+  run.newComment = settings.commentFile != kNoCommentFile;
+  if (run.newComment && !settings.commentFile.empty() && !FileOpens(settings.commentFile))
+    CommentFileFailed(run);
   if (settings.selection.empty() &&
       (create || (settings.commentFile == kNoCommentFile && settings.stubFile.empty())))
     settings.selection.assign(1, ' ');
@@ -148,7 +154,7 @@ void AddCommand() {
     // The copy is made only once the walk has shown that the archive changes: an update that
     // changes nothing leaves the archive as it is, its inode and time included.
     WalkSelection();
-    if (UpdateChangesNothing()) {
+    if (UpdateChangesNothing(run)) {
       const std::int64_t size = FileSize(oldArchive);
       CloseFile(oldArchive);
       IoResult();
@@ -159,8 +165,8 @@ void AddCommand() {
     }
     SetUpNewArchive(label, start);
   }
-  if (newComment && !settings.commentFile.empty() && !PackComment()) CommentFileFailed();
-  if (!create) CopyOldEntries();
+  if (run.newComment && !settings.commentFile.empty() && !PackComment()) CommentFileFailed(run);
+  if (!create) CopyOldEntries(run);
   if (!openFailed) {
     CloseFile(oldArchive);
     IoResult();

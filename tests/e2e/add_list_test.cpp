@@ -205,6 +205,16 @@ TEST(Add, UpdatesReplaceNewerKeepOlderAndAppendNew) {
   EXPECT_NE(Entries(box.ReadFile("arch.zel"))[1].second.find("older"), std::string::npos);
 }
 
+// The sizes line counts what was packed: a file that an exclusion took out again counts nothing.
+TEST(Add, AnExcludedFileCountsNothingInTheSizes) {
+  Sandbox box;
+  box.WriteFile("d/a.bin", Random(300000, 5), kJune);
+  box.WriteFile("d/b.txt", "hi", kJune);
+  const RunResult r = box.Run({"a", "-xd/a.bin", "arch", "d"});
+  EXPECT_EQ(r.out, kBanner + "Tworzę paczkę arch.zel\n\nd/b.txt\n\n      1 kB   ->      1 kB\n");
+  EXPECT_EQ(r.exitCode, 0);
+}
+
 // The comment limit is 32 768 bytes of the stored text, after a UTF-8 file is converted: a text
 // of exactly that length is taken whole, one byte more is refused before anything changes.
 TEST(Add, ACommentOfTheLimitIsTakenAndOneByteMoreIsRefused) {
