@@ -14,8 +14,10 @@
 #include "console/status_area.h"
 #include "fs/codepage.h"
 #include "fs/long_names.h"
+#include "fs/threads.h"
 #include "packer/archive_files.h"
 #include "packer/archive_name.h"
+#include "packer/block_coder.h"
 #include "packer/pack_file.h"
 #include "select/command_settings.h"
 #include "select/file_queue.h"
@@ -44,7 +46,7 @@ void CommentFileFailed(AddRun& run) {
 // The old archive's entries in their order: files found again are repacked at their place when
 // they changed, the comment stays unless a new one was given, entries of other types vanish.
 // The walk was checked whole before anything was written.
-void CopyOldEntries(const AddRun& run) {
+void CopyOldEntries(const AddRun& run, PackPipeline& pipe) {
   FileSource source(oldArchive);
   EntryReader reader;
   std::string label;
@@ -54,15 +56,15 @@ void CopyOldEntries(const AddRun& run) {
   while (NextEntry(reader, entry)) {
     if (entry.type == kTypeArchive) {
       if (!FindInQueue(QueueKey(entry.name))) {
-        KeepOldEntry(reader, entry);
+        KeepOldEntry(pipe, reader, entry);
       } else {
-        UpdateOldEntry(reader, entry, ReadFileEntryFields(reader, entry));
+        UpdateOldEntry(pipe, reader, entry, ReadFileEntryFields(reader, entry));
       }
     } else if (entry.type == kTypeComment && !run.newComment) {
-      KeepOldEntry(reader, entry);
+      KeepOldEntry(pipe, reader, entry);
     }
   }
-  WritePendingEntries();
+  WritePendingEntries(pipe);
 }
 
 // Whether the update would write the old archive again byte for byte: no stub or comment is
@@ -165,13 +167,17 @@ void AddCommand() {
     }
     SetUpNewArchive(label, start);
   }
-  if (run.newComment && !settings.commentFile.empty() && !PackComment()) CommentFileFailed(run);
-  if (!create) CopyOldEntries(run);
+  BlockCoder coder;
+  StartBlockCoder(coder, ThreadsToUse());
+  PackPipeline pipe{coder, NewArchiveSink(), {}};
+  if (run.newComment && !settings.commentFile.empty() && !PackComment(pipe.archive))
+    CommentFileFailed(run);
+  if (!create) CopyOldEntries(run, pipe);
   if (!openFailed) {
     CloseFile(oldArchive);
     IoResult();
   }
-  PackQueuedFiles();
+  PackQueuedFiles(pipe);
 
   WriteNewTrailer(start);
   // On the disk and in place before its sizes are shown: a disk that refuses the last bytes ends
