@@ -11,6 +11,10 @@ DESTDIR=$stage cmake --install "$build" --prefix /opt/zelt-test >/dev/null
 prefix=$stage/opt/zelt-test
 diff <(cd "$prefix" && find . -type f | sed 's|^\./||' | sort) <(sort "$here/installed_files.txt") ||
   { echo "FAIL: installed files differ from installed_files.txt" >&2; exit 1; }
+for program in zelt zeltsfx; do
+  ! readelf -S "$prefix/bin/$program" | grep -q '\.symtab' ||
+    { echo "FAIL: bin/$program is installed with its symbols" >&2; exit 1; }
+done
 "$here/use_installed.sh" "$prefix"
 
 # A stub beside the packer comes before the installed one.
