@@ -13,6 +13,6 @@ rm -f build/demo/sources.zel
 cat <<'END'
 
 The archive stays in build/demo/sources.zel. Try:
-  build/zelt l build/demo/sources '*/*.h'      # the headers one level down
-  build/zelt x build/demo/sources /tmp/zelt-demo/  # extract everything below /tmp/zelt-demo
+  build/zelt l build/demo/sources '*/*.h'            # the headers, at every depth
+  build/zelt x build/demo/sources /tmp/zelt-demo/    # extract everything below /tmp/zelt-demo
 END
