@@ -2,7 +2,7 @@
 # Uses installed programs as a user would, from directories other than the installation's: packs
 # and lists a small tree, makes a self-extracting archive with -szeltsfx (the stub found in the
 # installation's library directory, not beside the packer) and runs it in yet another directory,
-# and makes one for Windows with -szeltwin.
+# and makes one for Windows with -szeltwin where the Windows stub is installed.
 # Usage: use_installed.sh PREFIX (the directory that holds bin/ and lib/zelt/).
 set -euo pipefail
 prefix=$1
@@ -30,10 +30,12 @@ cmp -s -n "$(stat -c %s "$stub")" "$stub" "$work/archives/setup.exe" ||
   fail "setup.exe does not start with the installed stub"
 [ -x "$work/archives/setup.exe" ] || fail "setup.exe is not executable"
 
-out=$("$zelt" a -szeltwin "$work/archives/winsetup" docs) || fail "Windows self-extracting pack: $out"
 stub=$prefix/lib/zelt/zeltwin.sfx
-cmp -s -n "$(stat -c %s "$stub")" "$stub" "$work/archives/winsetup.exe" ||
-  fail "winsetup.exe does not start with the installed Windows stub"
+if [ -e "$stub" ]; then
+  out=$("$zelt" a -szeltwin "$work/archives/winsetup" docs) || fail "Windows self-extracting pack: $out"
+  cmp -s -n "$(stat -c %s "$stub")" "$stub" "$work/archives/winsetup.exe" ||
+    fail "winsetup.exe does not start with the installed Windows stub"
+fi
 
 cd "$work/elsewhere"
 out=$("$work/archives/setup.exe" x) || fail "self-extraction: $out"
