@@ -61,8 +61,17 @@ struct SalvageItem {
   std::int64_t keptEnd = 0;
 };
 
+// Decodes the DataBlocks between two offsets of the source, whose frames were found whole and
+// restore `bytes` in all, through the two work buffers; true when every packed block decodes.
+// The scan's own check, one block after another.
+bool DecodeDataBlocks(ByteSource& source, std::int64_t from, std::int64_t end, std::uint32_t bytes,
+                      std::uint8_t* plain, std::uint8_t* packed);
+// Another way to make the same check (the packer decodes on its threads).
+using DataBlocksCheck = decltype(&DecodeDataBlocks);
+
 struct SalvageScan {
   ByteSource* source = nullptr;
+  DataBlocksCheck decodeBlocks = DecodeDataBlocks;
   std::uint8_t* plain = nullptr;   // two work buffers of kMaxCodecBlock bytes
   std::uint8_t* packed = nullptr;
   std::int64_t fileSize = 0;
@@ -82,7 +91,7 @@ struct SalvageScan {
 // Finds the start of the archive in the source, reads its label and leaves the scan on the first
 // record. False when the source holds no start magic with a label that can be read.
 bool BeginSalvage(SalvageScan& scan, ByteSource& source, std::uint8_t* plain,
-                  std::uint8_t* packed);
+                  std::uint8_t* packed, DataBlocksCheck decodeBlocks = DecodeDataBlocks);
 
 // The next thing found, in the order of the archive; false once the entry area is done.
 bool NextSalvaged(SalvageScan& scan, SalvageItem& item);

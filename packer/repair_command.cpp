@@ -14,6 +14,7 @@
 #include "fs/text_format.h"
 #include "packer/archive_files.h"
 #include "packer/archive_name.h"
+#include "packer/block_check.h"
 #include "packer/fail.h"
 #include "packer/open_archive.h"
 #include "select/command_settings.h"
@@ -86,7 +87,8 @@ void RepairCommand() {
   if (IoResult() != 0) CannotFindArchive();
   FileSource source(old);
   SalvageScan scan;
-  if (!BeginSalvage(scan, source, settings.plainBuffer.data(), settings.packedBuffer.data()))
+  if (!BeginSalvage(scan, source, settings.plainBuffer.data(), settings.packedBuffer.data(),
+                    DecodeBlocksOnThreads))
     NotAnArchive();
 
   OpenStatusArea();
