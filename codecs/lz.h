@@ -4,7 +4,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 namespace zelt {
 
@@ -16,13 +15,14 @@ class ForwardFinder;
 
 // The match finders' tables, some hundred KiB: made on the first block that needs them and kept
 // for the blocks after it. Every thread that encodes holds its own.
+// (Plain pointers: this header is part of the stubs, which go without <memory>.)
 struct LzEncoderMemory {
-  LzEncoderMemory();
+  LzEncoderMemory() = default;
   ~LzEncoderMemory();
   LzEncoderMemory(const LzEncoderMemory&) = delete;
   LzEncoderMemory& operator=(const LzEncoderMemory&) = delete;
-  std::unique_ptr<lz::PairChains> chains;
-  std::unique_ptr<lz::ForwardFinder> finder;
+  lz::PairChains* chains = nullptr;
+  lz::ForwardFinder* finder = nullptr;
 };
 
 // Packs source[0..n) (1 <= n <= 32768) into destination, which holds n + kEncoderSlack bytes.

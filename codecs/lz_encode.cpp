@@ -2,7 +2,6 @@
 // of the window would choose.
 #include <bit>
 #include <cstdint>
-#include <memory>
 
 #include "codecs/limits.h"
 #include "codecs/lz.h"
@@ -127,7 +126,7 @@ std::size_t EncodeAtLevel(std::uint8_t level, const std::uint8_t* source,
   }
   const std::size_t window = std::size_t{256} << level;
   if (window <= kNearestWindowLimit) {
-    if (!memory.chains) memory.chains = std::make_unique<lz::PairChains>();
+    if (memory.chains == nullptr) memory.chains = new lz::PairChains();
     lz::PairChains& chains = *memory.chains;
     static_assert(kNearestWindowLimit == 1024);
     switch (level) {
@@ -139,7 +138,7 @@ std::size_t EncodeAtLevel(std::uint8_t level, const std::uint8_t* source,
         return EncodeNearest<kStopAtN, 2>(chains, source, destination, n);
     }
   }
-  if (!memory.finder) memory.finder = std::make_unique<lz::ForwardFinder>();
+  if (memory.finder == nullptr) memory.finder = new lz::ForwardFinder();
   lz::ForwardFinder& finder = *memory.finder;
   finder.Reset(source, n, window);
   return Parse<kStopAtN>(finder, level, source, destination, n);
@@ -147,8 +146,10 @@ std::size_t EncodeAtLevel(std::uint8_t level, const std::uint8_t* source,
 
 }  // namespace
 
-LzEncoderMemory::LzEncoderMemory() = default;
-LzEncoderMemory::~LzEncoderMemory() = default;
+LzEncoderMemory::~LzEncoderMemory() {
+  delete chains;
+  delete finder;
+}
 
 std::uint16_t LzEncodeBlock(std::uint8_t level, const std::uint8_t* source,
                             std::uint8_t* destination, std::uint16_t n, LzEncoderMemory& memory) {
