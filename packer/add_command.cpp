@@ -29,6 +29,7 @@ namespace {
 
 // What the command has learnt of the old archive and the comment file, for the steps after.
 struct AddRun {
+  File oldArchive;               // read while the new archive is written
   std::int64_t labelOffset = 0;  // where the old archive's label stands
   bool newComment = false;  // a comment file was given and can be read: it replaces the old one
 };
@@ -46,11 +47,11 @@ void CommentFileFailed(AddRun& run) {
 // The old archive's entries in their order: files found again are repacked at their place when
 // they changed, the comment stays unless a new one was given, entries of other types vanish.
 // The walk was checked whole before anything was written.
-void CopyOldEntries(const AddRun& run, PackPipeline& pipe) {
-  FileSource source(oldArchive);
+void CopyOldEntries(AddRun& run, PackPipeline& pipe) {
+  FileSource source(run.oldArchive);
   EntryReader reader;
   std::string label;
-  SeekFile(oldArchive, run.labelOffset);
+  SeekFile(run.oldArchive, run.labelOffset);
   BeginEntries(reader, source, label);
   Entry entry;
   while (NextEntry(reader, entry)) {
@@ -71,12 +72,12 @@ void CopyOldEntries(const AddRun& run, PackPipeline& pipe) {
 // given, every old entry would be copied (files found again are not newer, nothing is dropped,
 // the entries end right at the trailer) and no file is left to append. The queue keeps its
 // nodes.
-bool UpdateChangesNothing(const AddRun& run) {
+bool UpdateChangesNothing(AddRun& run) {
   if (!settings.stubFile.empty() || run.newComment) return false;
-  FileSource source(oldArchive);
+  FileSource source(run.oldArchive);
   EntryReader reader;
   std::string label;
-  SeekFile(oldArchive, run.labelOffset);
+  SeekFile(run.oldArchive, run.labelOffset);
   if (!BeginEntries(reader, source, label)) return false;
   std::unordered_set<std::string> found;  // a name met again is not in the queue any more
   Entry entry;
@@ -112,9 +113,10 @@ void WalkSelection() {
 
 void AddCommand() {
   AddRun run;
+  NewArchive copy;  // its file is made only once the command knows that the archive changes
   ResolveArchiveName(false);
-  AssignExisting(oldArchive, settings.archiveName);
-  OpenExisting(oldArchive, Access::kRead);
+  AssignExisting(run.oldArchive, settings.archiveName);
+  OpenExisting(run.oldArchive, Access::kRead);
   const bool openFailed = IoResult() != 0;
   bool create = openFailed;
   OpenStatusArea();
@@ -123,13 +125,13 @@ void AddCommand() {
   std::int32_t start = 0;
   if (!openFailed) {
     // A file that holds no archive becomes the stub of the new one, whole.
-    if (LocateArchive(oldArchive, start) != kIsArchive) {
+    if (LocateArchive(run.oldArchive, start) != kIsArchive) {
       create = true;
     } else {
       // An archive whose walk is damaged is not rewritten: what stands behind the damage would
       // be lost.
-      run.labelOffset = FilePosition(oldArchive);
-      FileSource source(oldArchive);
+      run.labelOffset = FilePosition(run.oldArchive);
+      FileSource source(run.oldArchive);
       if (!EntryWalkIsWhole(source)) ArchiveIsDamaged();
       EntryReader reader;
       BeginEntries(reader, source, label);
@@ -150,40 +152,40 @@ void AddCommand() {
       (create || (settings.commentFile == kNoCommentFile && settings.stubFile.empty())))
     settings.selection.assign(1, ' ');
   if (create) {
-    SetUpNewArchive(label, start);
+    SetUpNewArchive(copy, run.oldArchive, label, start);
     WalkSelection();
   } else {
     // The copy is made only once the walk has shown that the archive changes: an update that
     // changes nothing leaves the archive as it is, its inode and time included.
     WalkSelection();
     if (UpdateChangesNothing(run)) {
-      const std::int64_t size = FileSize(oldArchive);
-      CloseFile(oldArchive);
+      const std::int64_t size = FileSize(run.oldArchive);
+      CloseFile(run.oldArchive);
       IoResult();
       CloseStatusArea();
       WriteLine();
       ShowSizesLine(progress.totalBytes, "->", size, false, 0);
       return;
     }
-    SetUpNewArchive(label, start);
+    SetUpNewArchive(copy, run.oldArchive, label, start);
   }
   BlockCoder coder;
   StartBlockCoder(coder, ThreadsToUse());
-  PackPipeline pipe{coder, NewArchiveSink(), {}};
+  PackPipeline pipe{coder, copy, {}};
   if (run.newComment && !settings.commentFile.empty() && !PackComment(pipe.archive))
     CommentFileFailed(run);
   if (!create) CopyOldEntries(run, pipe);
   if (!openFailed) {
-    CloseFile(oldArchive);
+    CloseFile(run.oldArchive);
     IoResult();
   }
   PackQueuedFiles(pipe);
 
-  WriteNewTrailer(start);
+  WriteNewTrailer(copy, start);
   // On the disk and in place before its sizes are shown: a disk that refuses the last bytes ends
   // the command with its one message.
-  const std::int64_t size = NewArchiveSink().Position();
-  FinishNewArchive(start != 0);
+  const std::int64_t size = copy.Position();
+  FinishNewArchive(copy, start != 0);
   CloseStatusArea();
   WriteLine();
   ShowSizesLine(progress.totalBytes, "->", size, false, 0);

@@ -241,7 +241,7 @@ void WriteStep(PackPipeline& pipe) {
     } else if (WriteHead(pipe, file)) {
       return;
     }
-    if (file.oldReader != nullptr) CopyEntryToNewArchive(*file.oldReader, file.oldEntry);
+    if (file.oldReader != nullptr) CopyEntryToNewArchive(pipe.archive, *file.oldReader, file.oldEntry);
     pending.pop_front();
     return;
   }

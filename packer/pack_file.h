@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "archive/byte_sink.h"
 #include "archive/entry_reader.h"
 #include "archive/entry_writer.h"
 #include "fs/file.h"
+#include "packer/archive_files.h"
 #include "packer/block_coder.h"
 #include "select/file_queue.h"
 
@@ -51,7 +51,7 @@ struct PendingFile {
 // on their way there. Made by the command, which passes it to every call below.
 struct PackPipeline {
   BlockCoder& coder;
-  ByteSink& archive;
+  NewArchive& archive;
   std::deque<PendingFile> pending;
 };
 
