@@ -338,6 +338,29 @@ void SetFileTime(File& file, std::uint32_t dosTime) {
   HostSetTime(file.handle, dosTime);
 }
 
+bool IsMissingFileError(int code) { return HostIsMissingError(code); }
+
+bool IsExistingFileError(int code) { return HostIsExistingError(code); }
+
+bool LockFile(File& file, FileLock lock) {
+  CheckBreak();
+  if (file.handle < 0) {
+    SetIoError(kBadHandleError);
+    return false;
+  }
+  return HostLock(file.handle, lock);
+}
+
+bool IsFileAtName(File& file, std::string_view name) {
+  CheckBreak();
+  return file.handle >= 0 && HostIsAt(file.handle, name);
+}
+
+std::string LinkTarget(std::string_view name) {
+  CheckBreak();
+  return HostLinkTarget(name);
+}
+
 void DeletePendingOutput() {
   if (pendingOutput == nullptr) return;
   File* output = pendingOutput;

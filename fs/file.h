@@ -125,6 +125,26 @@ void SetAttributes(std::string_view name, std::uint8_t attributes);
 // On the bound name of a closed file.
 void DeleteFile(File& file);
 
+// Whether an error left by opening a file says that nothing stands at the name (as opposed to
+// a file that is there but cannot be opened).
+bool IsMissingFileError(int code);
+// Whether an error left by creating a new file says that the name exists.
+bool IsExistingFileError(int code);
+
+// Advisory locks on an open file, held until it is closed or the process ends. They bind only
+// programs that ask for them.
+enum class FileLock {
+  kWriter,   // one writer at a time: never waits; false when another holds it
+  kInPlace,  // the file is changed in place: waits until no reader holds kReader
+  kReader,   // shared among readers: waits while a kInPlace holder changes the file
+};
+bool LockFile(File& file, FileLock lock);
+// Whether the open file is the one that `name` refers to now (symbolic links followed).
+bool IsFileAtName(File& file, std::string_view name);
+// The file that `name` refers to: the name itself, or, for a symbolic link, the name of its
+// final target (itself a link no more). A link that cannot be read is given as it is.
+std::string LinkTarget(std::string_view name);
+
 // The file being written at this moment, deleted by the exit cleanup.
 extern File* pendingOutput;
 // Deletes the registered file, if any (it is not closed first), and clears the registration.

@@ -16,6 +16,7 @@
 #include "fs/long_names.h"
 #include "packer/archive_files.h"
 #include "packer/archive_name.h"
+#include "packer/open_archive.h"
 #include "packer/pack_file.h"
 #include "select/command_settings.h"
 #include "select/file_queue.h"
@@ -41,7 +42,8 @@ bool CommentFileOpens() {
 }
 
 // The old archive's entries in their order: files found again are repacked at their place when
-// they changed, the comment stays unless a new one was given, entries of other types vanish.
+// they changed, the comment stays unless a new one was given, entries of other types vanish. An
+// entry whose type cannot be read is of no known other type: it stays as it is.
 // The walk was checked whole before anything was written.
 void CopyOldEntries() {
   FileSource source(oldArchive);
@@ -57,7 +59,7 @@ void CopyOldEntries() {
       } else {
         UpdateOldEntry(reader, entry, ReadFileEntryFields(reader, entry));
       }
-    } else if (entry.type == kTypeComment && !newComment) {
+    } else if (entry.typeDamaged || (entry.type == kTypeComment && !newComment)) {
       KeepOldEntry(reader, entry);
     }
   }
@@ -80,7 +82,7 @@ bool UpdateChangesNothing() {
   std::int64_t entriesEnd = reader.next;  // where the walk stands after the last entry
   while (NextEntry(reader, entry)) {
     entriesEnd = reader.next;
-    if (entry.type == kTypeComment) continue;
+    if (entry.type == kTypeComment || entry.typeDamaged) continue;
     if (entry.type != kTypeArchive) return false;
     const std::string key = QueueKey(entry.name);
     if (found.contains(key) || !FindInQueue(key)) continue;
@@ -107,17 +109,19 @@ void WalkSelection() {
 
 void AddCommand() {
   ResolveArchiveName(false);
-  AssignExisting(oldArchive, settings.archiveName);
-  OpenExisting(oldArchive, Access::kRead);
-  const bool openFailed = IoResult() != 0;
-  bool create = openFailed;
+  // Locked until the program ends; a new archive's name is claimed by an empty file.
+  const bool existed = OpenArchiveForWriting(oldArchive, Access::kRead, false, true) ==
+                       ArchiveClaim::kExisting;
+  bool create = !existed;
   OpenStatusArea();
 
   std::string label;
   std::int32_t start = 0;
-  if (!openFailed) {
+  if (existed) {
+    const ArchiveCheck check = LocateArchive(oldArchive, start);
+    if (check == kCannotOpen) CannotOpenArchive();
     // A file that holds no archive becomes the stub of the new one, whole.
-    if (LocateArchive(oldArchive, start) != kIsArchive) {
+    if (check != kIsArchive) {
       create = true;
     } else {
       // An archive whose walk is damaged is not rewritten: what stands behind the damage would
@@ -156,7 +160,6 @@ void AddCommand() {
     WalkSelection();
     if (UpdateChangesNothing()) {
       const std::int64_t size = FileSize(oldArchive);
-      CloseFile(oldArchive);
       IoResult();
       CloseStatusArea();
       WriteLine();
@@ -167,17 +170,14 @@ void AddCommand() {
   }
   if (newComment && !settings.commentFile.empty()) PackComment();
   if (!create) CopyOldEntries();
-  if (!openFailed) {
-    CloseFile(oldArchive);
-    IoResult();
-  }
+  // The old archive stays open, and so locked, until the new one has replaced it.
   PackQueuedFiles();
 
   WriteNewTrailer(start);
   // On the disk and in place before its sizes are shown: a disk that refuses the last bytes ends
   // the command with its one message.
   const std::int64_t size = NewArchiveSink().Position();
-  FinishNewArchive(start != 0);
+  FinishNewArchive(start != 0, existed);
   CloseStatusArea();
   WriteLine();
   ShowSizesLine(progress.totalBytes, "->", size, false, 0);

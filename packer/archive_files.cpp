@@ -10,8 +10,10 @@
 #include "fs/long_names.h"
 #include "fs/path_parts.h"
 #include "fs/platform.h"
+#include "fs/host_path.h"
 #include "fs/replace_file.h"
 #include "packer/fail.h"
+#include "packer/open_archive.h"
 #include "select/command_settings.h"
 
 namespace zelt {
@@ -86,7 +88,8 @@ void CopyEntryToNewArchive(EntryReader& reader, const Entry& entry) {
 }
 
 void SetUpNewArchive(const std::string& label, std::int32_t& start) {
-  settings.tempPath = DirPart(settings.archivePath);
+  // Beside the file that the name refers to, which the finished archive replaces.
+  settings.tempPath = DirPart(ExpandFullPath(settings.archiveFile));
   MakeTempFile(settings.tempPath);
   if (IoResult() != 0) CannotWriteArchive();
   // Registered before anything else can notice a break, so the temporary file never stays.
@@ -126,12 +129,14 @@ void WriteNewTrailer(std::int32_t start) {
   guardedSink.writingTrailer = false;
 }
 
-void FinishNewArchive(bool executable) {
+void FinishNewArchive(bool executable, bool replacesFile) {
   SyncFile(newArchive);
   CloseFile(newArchive);
   if (IoResult() != 0) CannotWriteArchive();
-  if (!ReplaceFile(settings.tempPath, settings.archiveName, executable)) CannotWriteArchive();
+  if (!ReplaceFile(settings.tempPath, settings.archiveFile, replacesFile, executable))
+    CannotWriteArchive();
   pendingOutput = nullptr;
+  KeepClaimedArchive();
   // The new archive is in place: the command has done what it was asked, and a break from here
   // on no longer changes that.
   HoldBreaks();

@@ -36,9 +36,10 @@ void SetUpNewArchive(const std::string& label, std::int32_t& start);
 void CopyEntryToNewArchive(EntryReader& reader, const Entry& entry);
 
 void WriteNewTrailer(std::int32_t start);
-// Flushes the new archive to disk and renames it over the archive (executable when a stub stands
-// in front of a new one); a failure ends with "Nie mogę utworzyć paczki", the old archive
+// Flushes the new archive to disk and renames it over the file that the archive name refers to,
+// keeping that file's permission bits when `replacesFile` (a new archive is executable when a
+// stub stands in front of it); a failure ends with "Nie mogę utworzyć paczki", the old archive
 // untouched and the temporary copy removed.
-void FinishNewArchive(bool executable);
+void FinishNewArchive(bool executable, bool replacesFile);
 
 }  // namespace zelt

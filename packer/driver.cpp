@@ -22,6 +22,7 @@
 #include "packer/delete_command.h"
 #include "packer/extract_command.h"
 #include "packer/list_command.h"
+#include "packer/open_archive.h"
 #include "packer/options.h"
 #include "select/command_settings.h"
 
@@ -34,6 +35,7 @@ ExitHandler previousExitHandler = nullptr;
 void ExitCleanup() {
   SetExitHandler(previousExitHandler);
   DeletePendingOutput();
+  RemoveUnkeptClaim();
   ReleaseScreenAtExit();
 }
 
