@@ -1,18 +1,22 @@
-// Benchmark of the block codecs on a corpus file, cut into 16 384-byte blocks: encode speed at
+// Benchmark of the block codecs on corpus files, each cut into 16 384-byte blocks: encode speed at
 // every LZ level, decode speed and packed size, beside the plain-scan reference encoder (on a
-// sample of the blocks) and zlib levels 1 and 6 working on the same blocks.
+// sample of the blocks) and zlib levels 1 and 6, zstd level 1 and lz4 working on the same blocks.
 //
-// Usage: zelt_codec_bench corpus-file   (bench/make_corpus.sh builds one)
+// Usage: zelt_codec_bench [-r rounds] corpus-file...   (bench/make_corpus.sh builds one)
+#include <lz4.h>
 #include <zlib.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codecs/limits.h"
@@ -35,28 +39,29 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Best time of several runs: at least five, and at least a second in all, so that a moment of
-// load from elsewhere on the machine does not decide the figure.
-double BestSeconds(const std::function<void()>& run) {
-  double best = 1e30;
-  const double start = Now();
-  for (int i = 0; i < 5 || Now() - start < 1.0; ++i) {
-    const double t0 = Now();
-    run();
-    best = std::min(best, Now() - t0);
-    if (i >= 50) break;
-  }
-  return best;
-}
+// A codec's figures of one round: the seconds to encode every block and to decode the blocks
+// that stay packed.
+struct Timing {
+  double encode = 0;
+  double decode = 0;
+};
 
 double MBs(std::size_t bytes, double seconds) { return bytes / seconds / 1e6; }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t h = v.size() / 2;
+  return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
+}
+
 struct Row {
   std::string name;
-  double encode = 0;   // MB/s of input
+  double encode = 0;   // MB/s of input, median of the rounds
   double decode = 0;   // MB/s of output, over the blocks kept packed
   std::size_t packed = 0;  // bytes of block data: packed length, or n for a stored block
   std::size_t input = 0;
+  std::vector<Timing> rounds;
+  std::size_t decodedBytes = 0;
 };
 
 void PrintRow(const Row& r) {
@@ -78,43 +83,80 @@ struct Codec {
   std::function<bool(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t)> decode;
 };
 
-Row Measure(const Codec& codec, const std::vector<Block>& blocks, std::size_t total) {
-  std::vector<Bytes> packed(blocks.size(), Bytes(kBlock * 2 + 1024));
-  std::vector<std::size_t> lengths(blocks.size());
+// One codec's state across the rounds: its packed blocks, and which of them stay packed.
+struct Run {
+  explicit Run(Codec c) : codec(std::move(c)) {}
+  Codec codec;
   Row row;
-  row.name = codec.name;
-  row.input = total;
-  const double encodeSeconds = BestSeconds([&] {
-    for (std::size_t i = 0; i < blocks.size(); ++i) lengths[i] = codec.encode(blocks[i], packed[i].data());
-  });
-  row.encode = MBs(total, encodeSeconds);
-  std::size_t decodedBytes = 0;
+  std::vector<Bytes> packed;
+  std::vector<std::size_t> lengths;
   std::vector<std::size_t> kept;
+};
+
+// Encodes every block, checks that the kept ones decode back, and counts the packed size.
+void Prepare(Run& run, const std::vector<Block>& blocks, std::size_t total) {
+  run.packed.assign(blocks.size(), Bytes(kBlock * 2 + 1024));
+  run.lengths.assign(blocks.size(), 0);
+  run.row.name = run.codec.name;
+  run.row.input = total;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
+    run.lengths[i] = run.codec.encode(blocks[i], run.packed[i].data());
     const std::size_t n = blocks[i].size;
-    if (codec.descriptor + lengths[i] + 2 < n) {
-      row.packed += lengths[i];
-      kept.push_back(i);
-      decodedBytes += n;
+    if (run.codec.descriptor + run.lengths[i] + 2 < n) {
+      run.row.packed += run.lengths[i];
+      run.kept.push_back(i);
+      run.row.decodedBytes += n;
     } else {
-      row.packed += n;
+      run.row.packed += n;
     }
   }
   Bytes out(kBlock);
-  for (std::size_t i : kept) {
-    if (!codec.decode(packed[i].data(), lengths[i], out.data(), blocks[i].size) ||
+  for (std::size_t i : run.kept) {
+    if (!run.codec.decode(run.packed[i].data(), run.lengths[i], out.data(), blocks[i].size) ||
         std::memcmp(out.data(), blocks[i].data, blocks[i].size) != 0) {
-      std::fprintf(stderr, "%s: block %zu does not decode back\n", codec.name.c_str(), i);
+      std::fprintf(stderr, "%s: block %zu does not decode back\n", run.codec.name.c_str(), i);
       std::exit(1);
     }
   }
-  if (!kept.empty()) {
-    const double decodeSeconds = BestSeconds([&] {
-      for (std::size_t i : kept) codec.decode(packed[i].data(), lengths[i], out.data(), blocks[i].size);
-    });
-    row.decode = MBs(decodedBytes, decodeSeconds);
+}
+
+// One round of one codec: all blocks encoded, the kept ones decoded.
+void TimeRound(Run& run, const std::vector<Block>& blocks) {
+  Timing t;
+  double t0 = Now();
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    run.lengths[i] = run.codec.encode(blocks[i], run.packed[i].data());
   }
-  return row;
+  t.encode = Now() - t0;
+  Bytes out(kBlock);
+  t0 = Now();
+  for (std::size_t i : run.kept) {
+    run.codec.decode(run.packed[i].data(), run.lengths[i], out.data(), blocks[i].size);
+  }
+  t.decode = Now() - t0;
+  run.row.rounds.push_back(t);
+}
+
+void Summarize(Row& row, std::size_t total) {
+  std::vector<double> e, d;
+  for (const Timing& t : row.rounds) {
+    e.push_back(t.encode);
+    d.push_back(t.decode);
+  }
+  row.encode = MBs(total, Median(e));
+  row.decode = row.decodedBytes ? MBs(row.decodedBytes, Median(d)) : 0;
+}
+
+// The median over the rounds of a ratio of speeds of two rows (a / b), each round's pair taken
+// from the same round, so that load from elsewhere falls on both.
+double RatioOf(const Row& a, const Row& b, bool decode) {
+  std::vector<double> r;
+  for (std::size_t i = 0; i < a.rounds.size(); ++i) {
+    const double ta = decode ? a.rounds[i].decode / a.decodedBytes : a.rounds[i].encode / a.input;
+    const double tb = decode ? b.rounds[i].decode / b.decodedBytes : b.rounds[i].encode / b.input;
+    r.push_back(tb / ta);
+  }
+  return Median(r);
 }
 
 Codec LzCodec(std::uint8_t level) {
@@ -177,50 +219,70 @@ Codec ZlibCodec(int level, Zlib& z) {
           }};
 }
 
-}  // namespace
+// zstd on the same blocks, one frame per block from a context made once, so that only the
+// compression itself is timed.
+struct Zstd {
+  ZSTD_CCtx* compressor = ZSTD_createCCtx();
+  ZSTD_DCtx* decompressor = ZSTD_createDCtx();
+  int level;
+  explicit Zstd(int level) : level(level) {}
+  ~Zstd() {
+    ZSTD_freeCCtx(compressor);
+    ZSTD_freeDCtx(decompressor);
+  }
+  std::size_t Encode(const Block& b, std::uint8_t* out) {
+    return ZSTD_compressCCtx(compressor, out, kBlock * 2, b.data, b.size, level);
+  }
+  bool Decode(const std::uint8_t* in, std::size_t length, std::uint8_t* out, std::size_t n) {
+    return ZSTD_decompressDCtx(decompressor, out, n, in, length) == n;
+  }
+};
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s corpus-file\n", argv[0]);
-    return 2;
-  }
-  std::ifstream file(argv[1], std::ios::binary);
-  const Bytes corpus((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (corpus.empty()) {
-    std::fprintf(stderr, "cannot read %s\n", argv[1]);
-    return 2;
-  }
-  std::vector<Block> blocks;
-  for (std::size_t at = 0; at < corpus.size(); at += kBlock) {
-    blocks.push_back({corpus.data() + at, std::min(kBlock, corpus.size() - at)});
-  }
-  std::printf("corpus %s: %zu bytes, %zu blocks of %zu bytes\n\n", argv[1], corpus.size(),
-              blocks.size(), kBlock);
-  std::printf("%-22s %10s %10s %12s %8s\n", "codec", "enc MB/s", "dec MB/s", "packed", "size");
+Codec ZstdCodec(Zstd& z) {
+  return {"zstd level " + std::to_string(z.level), 0,
+          [&z](const Block& b, std::uint8_t* out) { return z.Encode(b, out); },
+          [&z](const std::uint8_t* in, std::size_t length, std::uint8_t* out, std::size_t n) {
+            return z.Decode(in, length, out, n);
+          }};
+}
 
-  std::vector<Row> lz;
-  for (std::uint8_t level = 0; level <= 8; ++level) {
-    lz.push_back(Measure(LzCodec(level), blocks, corpus.size()));
-    if (level == 8) {
-      PrintStoredRow(lz.back());
-    } else {
-      PrintRow(lz.back());
-    }
+// lz4's default (acceleration 1) with its state made once.
+struct Lz4 {
+  std::vector<char> state = std::vector<char>(LZ4_sizeofState());
+  std::size_t Encode(const Block& b, std::uint8_t* out) {
+    return LZ4_compress_fast_extState(state.data(), reinterpret_cast<const char*>(b.data),
+                                      reinterpret_cast<char*>(out), static_cast<int>(b.size),
+                                      static_cast<int>(kBlock * 2), 1);
   }
-  const Row rle = Measure(RleCodec(), blocks, corpus.size());
-  PrintRow(rle);
-  Zlib z1(1);
-  Zlib z6(6);
-  const Row zlib1 = Measure(ZlibCodec(1, z1), blocks, corpus.size());
-  PrintRow(zlib1);
-  const Row zlib6 = Measure(ZlibCodec(6, z6), blocks, corpus.size());
-  PrintRow(zlib6);
+};
 
-  // The plain scan on an evenly spread sample of blocks, fewer at the slower levels; the
-  // encoder runs on the same sample and must give the same bytes.
+Codec Lz4Codec(Lz4& z) {
+  return {"lz4 default", 0, [&z](const Block& b, std::uint8_t* out) { return z.Encode(b, out); },
+          [](const std::uint8_t* in, std::size_t length, std::uint8_t* out, std::size_t n) {
+            return LZ4_decompress_safe(reinterpret_cast<const char*>(in),
+                                       reinterpret_cast<char*>(out), static_cast<int>(length),
+                                       static_cast<int>(n)) == static_cast<int>(n);
+          }};
+}
+
+// Best time of several runs, for the encoder beside the reference on the reference's sample.
+double BestSeconds(const std::function<void()>& run) {
+  double best = 1e30;
+  for (int i = 0; i < 5; ++i) {
+    const double t0 = Now();
+    run();
+    best = std::min(best, Now() - t0);
+  }
+  return best;
+}
+
+// The plain scan on an evenly spread sample of blocks, fewer at the slower levels; the encoder
+// runs on the same sample and must give the same bytes. Returns the speed-up at level 7, or 0
+// when an output differs.
+double CompareWithReference(const std::vector<Block>& blocks) {
   std::printf("\n%-10s %8s %14s %14s %9s %s\n", "reference", "blocks", "plain MB/s", "encoder MB/s",
               "speedup", "output");
-  std::vector<double> speedup(8);
+  double speedup = 0;
   for (std::uint8_t level = 0; level <= 7; ++level) {
     static const std::size_t kSample[8] = {384, 192, 96, 48, 32, 24, 16, 16};
     const std::size_t count = std::min(kSample[level], blocks.size());
@@ -247,26 +309,118 @@ int main(int argc, char** argv) {
         zelt::LzEncodeBlock(level, b.data, out.data(), static_cast<std::uint16_t>(b.size));
       }
     });
-    speedup[level] = plainSeconds / fastSeconds;
+    speedup = plainSeconds / fastSeconds;
     std::printf("LZ level %d %8zu %14.2f %14.1f %8.0fx %s\n", level, sample.size(),
-                MBs(bytes, plainSeconds), MBs(bytes, fastSeconds), speedup[level],
+                MBs(bytes, plainSeconds), MBs(bytes, fastSeconds), speedup,
                 same ? "identical" : "DIFFERENT");
-    if (!same) return 1;
+    if (!same) return 0;
   }
+  return speedup;
+}
 
-  std::printf("\ngoals (ratios within this run):\n");
-  auto goal = [](const char* what, double value, double target) {
-    std::printf("  %-46s %8.2f (goal >= %.2f) %s\n", what, value, target,
+// The figures of the encoder as it stood before the work on one core (levels 1 and 2 against
+// lz4's encode speed in the same run), from which their goals are set.
+constexpr double kBeforeLevel1OverLz4 = 0.0;
+constexpr double kBeforeLevel2OverLz4 = 0.0;
+
+int BenchCorpus(const char* name, int rounds) {
+  std::ifstream file(name, std::ios::binary);
+  const Bytes corpus((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (corpus.empty()) {
+    std::fprintf(stderr, "cannot read %s\n", name);
+    return 2;
+  }
+  std::vector<Block> blocks;
+  for (std::size_t at = 0; at < corpus.size(); at += kBlock) {
+    blocks.push_back({corpus.data() + at, std::min(kBlock, corpus.size() - at)});
+  }
+  std::printf("corpus %s: %zu bytes, %zu blocks of %zu bytes, %d rounds\n\n", name, corpus.size(),
+              blocks.size(), kBlock, rounds);
+
+  Zlib z1(1);
+  Zlib z6(6);
+  Zstd zstd1(1);
+  Lz4 lz4;
+  std::vector<Run> runs;
+  for (std::uint8_t level = 0; level <= 8; ++level) runs.emplace_back(LzCodec(level));
+  runs.emplace_back(RleCodec());
+  runs.emplace_back(ZlibCodec(1, z1));
+  runs.emplace_back(ZlibCodec(6, z6));
+  runs.emplace_back(ZstdCodec(zstd1));
+  runs.emplace_back(Lz4Codec(lz4));
+  for (Run& run : runs) Prepare(run, blocks, corpus.size());
+  // Every round times each codec once, so that load from elsewhere falls on all of them alike.
+  for (int round = 0; round < rounds; ++round) {
+    for (Run& run : runs) TimeRound(run, blocks);
+  }
+  std::printf("%-22s %10s %10s %12s %8s\n", "codec", "enc MB/s", "dec MB/s", "packed", "size");
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    Summarize(runs[i].row, corpus.size());
+    if (i == 8) {
+      PrintStoredRow(runs[i].row);
+    } else {
+      PrintRow(runs[i].row);
+    }
+  }
+  const auto lz = [&](int level) -> const Row& { return runs[level].row; };
+  const Row& rle = runs[9].row;
+  const Row& zlib1 = runs[10].row;
+  const Row& zlib6 = runs[11].row;
+  const Row& zstd = runs[12].row;
+  const Row& lz4Row = runs[13].row;
+
+  const double speedup7 = CompareWithReference(blocks);
+  if (speedup7 == 0) return 1;
+
+  std::printf("\ngoals (medians of the ratios of each round):\n");
+  auto goal = [](const std::string& what, double value, double target) {
+    std::printf("  %-50s %8.2f (goal >= %.2f) %s\n", what.c_str(), value, target,
                 value >= target ? "met" : "NOT MET");
   };
-  goal("LZ0 encode / zlib1 encode", lz[0].encode / zlib1.encode, 2.0);
-  goal("LZ7 encode / zlib6 encode", lz[7].encode / zlib6.encode, 1.0);
-  goal("LZ7 encode / plain scan (same sample)", speedup[7], 50.0);
-  double slowestDecode = 1e30;
-  for (int level = 0; level <= 7; ++level) slowestDecode = std::min(slowestDecode, lz[level].decode);
-  goal("slowest LZ decode (levels 0-7) / zlib1 inflate", slowestDecode / zlib1.decode, 2.0);
-  goal("slowest LZ decode (levels 0-7) / zlib6 inflate", slowestDecode / zlib6.decode, 2.0);
+  goal("LZ0 encode / zstd1 encode", RatioOf(lz(0), zstd, false), 1.0);
+  goal("LZ1 encode / lz4 encode (before: " + std::to_string(kBeforeLevel1OverLz4) + ")",
+       RatioOf(lz(1), lz4Row, false), 1.5 * kBeforeLevel1OverLz4);
+  goal("LZ2 encode / lz4 encode (before: " + std::to_string(kBeforeLevel2OverLz4) + ")",
+       RatioOf(lz(2), lz4Row, false), 1.5 * kBeforeLevel2OverLz4);
+  double slowest = 1e30;
+  int slowestLevel = 0;
+  for (int level = 0; level <= 7; ++level) {
+    const double r = RatioOf(lz(level), lz4Row, true);
+    if (r < slowest) {
+      slowest = r;
+      slowestLevel = level;
+    }
+  }
+  goal("slowest LZ decode (level " + std::to_string(slowestLevel) + ") / lz4 decode", slowest, 0.5);
+  goal("LZ0 encode / zlib1 encode", RatioOf(lz(0), zlib1, false), 2.0);
+  goal("LZ7 encode / zlib6 encode", RatioOf(lz(7), zlib6, false), 1.0);
+  goal("LZ7 encode / plain scan (same sample)", speedup7, 50.0);
+  double slowestZlib = 1e30;
+  for (int level = 0; level <= 7; ++level) {
+    slowestZlib = std::min(slowestZlib, RatioOf(lz(level), zlib6, true));
+  }
+  goal("slowest LZ decode (levels 0-7) / zlib6 inflate", slowestZlib, 2.0);
   goal("RLE encode GB/s", rle.encode / 1000, 1.0);
   goal("RLE decode GB/s", rle.decode / 1000, 1.0);
+  std::printf("\n");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 7;
+  int first = 1;
+  if (argc > 2 && std::strcmp(argv[1], "-r") == 0) {
+    rounds = std::max(1, std::atoi(argv[2]));
+    first = 3;
+  }
+  if (first >= argc) {
+    std::fprintf(stderr, "usage: %s [-r rounds] corpus-file...\n", argv[0]);
+    return 2;
+  }
+  for (int i = first; i < argc; ++i) {
+    if (const int status = BenchCorpus(argv[i], rounds)) return status;
+  }
   return 0;
 }

@@ -1,7 +1,6 @@
 #include "packer/block_coder.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "codecs/limits.h"
 #include "fs/file.h"
@@ -12,18 +11,26 @@ namespace {
 
 using JobState = BlockCoder::JobState;
 
-// A block takes some microseconds to some tens of microseconds to code. A thread that runs out of
-// work, or waits for a job, first looks again for about as long before it sleeps: waking a
-// sleeping thread costs more than the block.
-constexpr auto kSpinTime = std::chrono::microseconds(50);
+// A thread that runs out of work, or waits for a job, looks again a few times, a few
+// microseconds in all, before it sleeps: a job often comes, or is done, that soon, and then the
+// wake (a system call for the waker and the woken) is saved. It looks no longer than that: a
+// thread that waits longer has nothing to do for a while, and looking costs a core its time.
+// Between two looks the processor is told that this is a wait, without reading any clock.
+constexpr unsigned kSpinLooks = 128;
+
+inline void Relax() {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  __builtin_ia32_pause();
+#endif
+}
 
 template <typename Ready>
 bool SpinUntil(Ready ready) {
-  const auto until = std::chrono::steady_clock::now() + kSpinTime;
-  for (unsigned i = 1;; ++i) {
+  for (unsigned i = 0; i < kSpinLooks; ++i) {
     if (ready()) return true;
-    if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) return false;
+    Relax();
   }
+  return ready();
 }
 
 std::uint64_t Backlog(const BlockCoder& coder) {
