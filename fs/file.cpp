@@ -60,7 +60,10 @@ void SetIoError(int code) {
   if (pendingError == 0) pendingError = code;
 }
 
-void BindFile(File& file, std::string_view name) { file.name = std::string(name); }
+void BindFile(File& file, std::string_view name) {
+  file.name = std::string(name);
+  file.directory = kNoHandle;
+}
 
 void AdoptHandle(File& file, std::intptr_t handle) {
   file.handle = handle;

@@ -21,6 +21,9 @@ constexpr int kShortReadError = 100;
 struct File {
   std::intptr_t handle = -1;  // the host's handle; -1 when closed
   std::string name;  // the bound name, in system form (code page 852, backslashes)
+  // The open directory whose handle the name's last component is relative to, for a host that
+  // makes files relative to their directory (fs/output_directories.h); -1 for a plain name.
+  std::intptr_t directory = -1;
 
   // A window of the file held in memory: either bytes read ahead, or bytes written and not yet
   // sent to the host (`dirty`). `bufferStart` is the file offset of buffer[0].
@@ -131,10 +134,12 @@ bool IsMissingFileError(int code);
 // Whether an error left by creating a new file says that the name exists.
 bool IsExistingFileError(int code);
 
-// Advisory locks on an open file, held until it is closed or the process ends. They bind only
-// programs that ask for them.
+// Advisory locks on an open file. They bind only programs that ask for them.
 enum class FileLock {
-  kWriter,   // one writer at a time: never waits; false when another holds it
+  // One writer at a time: never waits (false when another holds it); held until the process
+  // ends, whether or not the file is closed (so it may be renamed over meanwhile).
+  kWriter,
+  // These two are held until the file is closed or the process ends.
   kInPlace,  // the file is changed in place: waits until no reader holds kReader
   kReader,   // shared among readers: waits while a kInPlace holder changes the file
 };

@@ -294,7 +294,9 @@ constexpr int kSetLockWaiting = F_SETLKW;
 }  // namespace
 
 // The writers' lock is flock's, which needs no write access: a writer that replaces a read-only
-// archive by a rename reads it only. The other two are record locks on one byte, apart from it.
+// archive by a rename reads it only. It belongs to the open file description, so a duplicate
+// descriptor that is never closed keeps it for the rest of the run. The other two are record
+// locks on one byte, apart from it.
 bool HostLock(std::intptr_t handle, FileLock lock) {
   const int fd = static_cast<int>(handle);
   for (;;) {
@@ -309,6 +311,7 @@ bool HostLock(std::intptr_t handle, FileLock lock) {
       range.l_len = 1;
       result = fcntl(fd, kSetLockWaiting, &range);
     }
+    if (result == 0 && lock == FileLock::kWriter && fcntl(fd, F_DUPFD_CLOEXEC, 0) < 0) break;
     if (result == 0) return true;
     if (errno != EINTR) break;
     CheckBreak();  // a break while the lock is waited for ends the program
@@ -345,7 +348,13 @@ std::string HostLinkTarget(std::string_view name) {
 
 void DeleteFile(File& file) {
   CheckBreak();
-  if (unlink(ToHostPath(file.name).c_str()) != 0) SetIoError(ErrorCode());
+  // A file made relative to its directory is removed there, never through the path.
+  const std::string host = ToHostPath(file.name);
+  const std::size_t slash = host.rfind('/');
+  const int removed = file.directory < 0 ? unlink(host.c_str())
+                                         : unlinkat(static_cast<int>(file.directory),
+                                                    host.c_str() + (slash + 1), 0);
+  if (removed != 0) SetIoError(ErrorCode());
 }
 
 }  // namespace zelt

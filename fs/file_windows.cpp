@@ -3,6 +3,7 @@
 #include "fs/windows_api.h"
 
 #include <algorithm>
+#include <cwchar>
 
 #include "fs/file.h"
 #include "fs/file_host.h"
@@ -202,20 +203,43 @@ bool HostIsExistingError(int code) {
 
 namespace {
 
-// The bytes that stand for the locks, far past any archive's data: Windows keeps other handles
-// out of a locked range, and nothing is ever read or written there.
-constexpr std::int64_t kWriterByte = std::int64_t{1} << 62;
-constexpr std::int64_t kInPlaceByte = kWriterByte + 1;
+// The byte that stands for the in-place lock, far past any archive's data: Windows keeps other
+// handles out of a locked range, and nothing is ever read or written there.
+constexpr std::int64_t kInPlaceByte = std::int64_t{1} << 62;
+
+// The writers' lock: a mutex named after the file's volume and index, never closed, which the
+// system releases when the process ends. A lock on the file itself would keep the finished
+// archive from being moved over it.
+bool LockWriters(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) {
+    SetIoError(LastErrorCode());
+    return false;
+  }
+  wchar_t name[64];
+  swprintf(name, 64, L"zelt-archive-%08lx-%08lx%08lx", info.dwVolumeSerialNumber,
+           info.nFileIndexHigh, info.nFileIndexLow);
+  const HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
+  if (mutex == nullptr) {
+    SetIoError(LastErrorCode());
+    return false;
+  }
+  const DWORD waited = WaitForSingleObject(mutex, 0);
+  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return true;
+  CloseHandle(mutex);
+  return false;
+}
 
 }  // namespace
 
-// Byte-range locks, which the system releases when the handle is closed or the process ends.
+// A byte-range lock for the in-place change and its readers, released when the handle is closed
+// or the process ends.
 bool HostLock(std::intptr_t handle, FileLock lock) {
-  OVERLAPPED where = At(lock == FileLock::kWriter ? kWriterByte : kInPlaceByte);
-  DWORD flags = lock == FileLock::kReader ? 0 : LOCKFILE_EXCLUSIVE_LOCK;
-  if (lock == FileLock::kWriter) flags |= LOCKFILE_FAIL_IMMEDIATELY;
+  if (lock == FileLock::kWriter) return LockWriters(AsHandle(handle));
+  OVERLAPPED where = At(kInPlaceByte);
+  const DWORD flags = lock == FileLock::kReader ? 0 : LOCKFILE_EXCLUSIVE_LOCK;
   if (LockFileEx(AsHandle(handle), flags, 0, 1, 0, &where)) return true;
-  if (GetLastError() != ERROR_LOCK_VIOLATION) SetIoError(LastErrorCode());
+  SetIoError(LastErrorCode());
   return false;
 }
 

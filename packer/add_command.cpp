@@ -160,6 +160,7 @@ void AddCommand() {
     WalkSelection();
     if (UpdateChangesNothing()) {
       const std::int64_t size = FileSize(oldArchive);
+      CloseFile(oldArchive);
       IoResult();
       CloseStatusArea();
       WriteLine();
@@ -170,7 +171,8 @@ void AddCommand() {
   }
   if (newComment && !settings.commentFile.empty()) PackComment();
   if (!create) CopyOldEntries();
-  // The old archive stays open, and so locked, until the new one has replaced it.
+  CloseFile(oldArchive);  // the writers' lock stays until the program ends
+  IoResult();
   PackQueuedFiles();
 
   WriteNewTrailer(start);

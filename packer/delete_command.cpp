@@ -42,8 +42,7 @@ void Open(File& archive, Access access, bool inPlace, std::int32_t& start) {
   IoResult();
 }
 
-// The whole archive goes; a stub in front of it stays as it was. The archive stays open, and
-// so locked, while it goes.
+// The whole archive goes; a stub in front of it stays as it was.
 void DeleteWholeArchive(File& archive, std::int32_t start) {
   WriteText(Msg("Kasuję paczkę "));
   WriteName(settings.archiveName);
@@ -58,6 +57,8 @@ void DeleteWholeArchive(File& archive, std::int32_t start) {
     TruncateFile(cut);
     CloseFile(cut);
   } else {
+    CloseFile(archive);
+    IoResult();
     BindFile(archive, settings.archiveFile);
     DeleteFile(archive);
   }
@@ -138,6 +139,8 @@ void CopyWithoutSelected(File& archive, const std::string& label, std::int32_t s
     }
     ShowRemaining(entriesSize - (entry.bodyEnd - entriesStart));
   }
+  CloseFile(archive);
+  IoResult();
   WriteNewTrailer(start);
   FinishNewArchive(start != 0, true);
 }

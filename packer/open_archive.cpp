@@ -14,7 +14,7 @@ namespace {
 // it: after so many rounds the archive counts as in use.
 constexpr int kMostRounds = 100;
 
-File* claimed = nullptr;  // the empty file of a new archive, until the archive replaces it
+bool claimed = false;  // an empty file claims the name of a new archive, until it is replaced
 
 [[noreturn]] void ArchiveInUse() {
   EndWithError("Paczka ", settings.archiveName, " jest w użyciu");
@@ -33,7 +33,7 @@ bool ClaimName(File& archive) {
     if (IsExistingFileError(IoResult())) return false;
     CannotWriteArchive();
   }
-  claimed = &archive;
+  claimed = true;
   Lock(archive, FileLock::kWriter);
   return true;
 }
@@ -90,17 +90,19 @@ ArchiveClaim OpenArchiveForWriting(File& archive, Access access, bool inPlace, b
   ArchiveInUse();
 }
 
-void KeepClaimedArchive() { claimed = nullptr; }
+void KeepClaimedArchive() { claimed = false; }
 
 void RemoveUnkeptClaim() {
-  if (claimed == nullptr) return;
-  File* file = claimed;
-  claimed = nullptr;
-  // Only the empty file made here; a writer after this one finds the name free again.
-  if (IsFileAtName(*file, settings.archiveFile) && FileSize(*file) == 0) {
-    BindFile(*file, settings.archiveFile);
-    DeleteFile(*file);
-  }
+  if (!claimed) return;
+  claimed = false;
+  // The empty file made here, which no other writer touched while the lock was held; a writer
+  // after this one finds the name free again.
+  File file;
+  BindFile(file, settings.archiveFile);
+  OpenExisting(file, Access::kRead);
+  const bool empty = IoResult() == 0 && FileSize(file) == 0;
+  CloseFile(file);
+  if (empty) DeleteFile(file);
   IoResult();
 }
 
