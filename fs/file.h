@@ -6,7 +6,6 @@
 // it. Every operation first honours a pending break request (see fs/platform.h).
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +26,8 @@ struct File {
 
   // A window of the file held in memory: either bytes read ahead, or bytes written and not yet
   // sent to the host (`dirty`). `bufferStart` is the file offset of buffer[0].
-  // Allocated on first use without being cleared, and given back when the file is closed.
-  std::unique_ptr<std::uint8_t[]> buffer;
+  // Allocated on first use, and given back when the file is closed.
+  std::vector<std::uint8_t> buffer;
   std::int64_t bufferStart = 0;
   std::size_t bufferLength = 0;
   bool dirty = false;

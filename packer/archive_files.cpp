@@ -87,7 +87,7 @@ void CopyEntryToNewArchive(EntryReader& reader, const Entry& entry) {
   if (!CopyEntry(reader, entry, guardedSink, settings.plainBuffer.data())) CannotWriteArchive();
 }
 
-void SetUpNewArchive(const std::string& label, std::int32_t& start) {
+void CreateNewArchive() {
   // Beside the file that the name refers to, which the finished archive replaces.
   settings.tempPath = DirPart(ExpandFullPath(settings.archiveFile));
   MakeTempFile(settings.tempPath);
@@ -97,7 +97,10 @@ void SetUpNewArchive(const std::string& label, std::int32_t& start) {
   pendingOutput = &newArchive;
   CreateFile(newArchive);
   if (IoResult() != 0) CannotWriteArchive();
+}
 
+void SetUpNewArchive(const std::string& label, std::int32_t& start) {
+  CreateNewArchive();
   if (!settings.stubFile.empty()) {
     File stub;
     AssignExisting(stub, settings.stubFile);
@@ -129,17 +132,44 @@ void WriteNewTrailer(std::int32_t start) {
   guardedSink.writingTrailer = false;
 }
 
-void FinishNewArchive(bool executable, bool replacesFile) {
+void NewArchiveExists() { EndWithError("Paczka ", settings.archiveName, " już istnieje"); }
+
+namespace {
+
+void SyncAndCloseNewArchive() {
   SyncFile(newArchive);
   CloseFile(newArchive);
   if (IoResult() != 0) CannotWriteArchive();
-  if (!ReplaceFile(settings.tempPath, settings.archiveFile, replacesFile, executable))
-    CannotWriteArchive();
+}
+
+// The new archive is in place: the command has done what it was asked, and a break from here on
+// no longer changes that.
+void NewArchiveInPlace() {
   pendingOutput = nullptr;
   KeepClaimedArchive();
-  // The new archive is in place: the command has done what it was asked, and a break from here
-  // on no longer changes that.
   HoldBreaks();
+}
+
+}  // namespace
+
+void FinishNewArchive(bool executable, bool replacesFile) {
+  SyncAndCloseNewArchive();
+  if (!ReplaceFile(settings.tempPath, settings.archiveFile, replacesFile, executable))
+    CannotWriteArchive();
+  NewArchiveInPlace();
+}
+
+void PlaceNewArchive(bool executable) {
+  SyncAndCloseNewArchive();
+  switch (PlaceNewFile(settings.tempPath, settings.archiveName, executable)) {
+    case PlaceResult::kTargetExists:
+      NewArchiveExists();
+    case PlaceResult::kFailed:
+      CannotWriteArchive();
+    case PlaceResult::kPlaced:
+      break;
+  }
+  NewArchiveInPlace();
 }
 
 }  // namespace zelt

@@ -24,6 +24,7 @@
 #include "packer/list_command.h"
 #include "packer/open_archive.h"
 #include "packer/options.h"
+#include "packer/repair_command.h"
 #include "select/command_settings.h"
 
 namespace zelt {
@@ -78,6 +79,9 @@ void DispatchCommand(char command) {
     case 'V':
       ListCommand();
       break;
+    case 'R':
+      RepairCommand();
+      break;
     case '?':
       ShowUsage(true);
     default:
@@ -130,6 +134,7 @@ void ShowUsage(bool detailed) {
   UsageLine("  e - rozpakowanie plików pomijając ścieżki zapisane w paczce");
   UsageLine("  l - wypisanie zawartości archiwum");
   UsageLine("  t - sprawdzenie paczki bez rozpakowywania plików");
+  UsageLine("  r - naprawa uszkodzonej paczki (nowa paczka obok)");
   UsageLine("  x - rozpakowanie plików z pełną ścieżką zapisaną w paczce");
   if (detailed) {
     WriteLine();

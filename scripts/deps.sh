@@ -4,8 +4,9 @@
 # libraries the codec benchmark measures the codecs against (zlib, zstd, lz4); the build itself
 # needs none of them.
 set -euo pipefail
-# mandoc lints the man pages; dpkg-dev and file let cpack work out the package's dependencies.
-packages=(cmake g++ make libgtest-dev libvterm-dev pkg-config mandoc dpkg-dev file clang)
+# musl is the static stub's C library; mandoc lints the man pages; dpkg-dev and file let cpack
+# work out the package's dependencies.
+packages=(cmake g++ make musl-tools musl-dev libgtest-dev libvterm-dev pkg-config mandoc dpkg-dev file clang)
 # Console programs under Wine need nothing of what Wine recommends (fonts, sound, graphics).
 windows_packages=(g++-mingw-w64-x86-64-posix googletest wine wine64)
 [ "${1:-}" = bench ] && packages+=(zlib1g-dev libzstd-dev liblz4-dev)

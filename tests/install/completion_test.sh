@@ -27,6 +27,7 @@ expect() {
 
 expect 'zelt|x' 'x'
 expect 'zelt|t' 't'
+expect 'zelt|r' 'r'
 expect 'zelt|-ml4|l' 'l'
 expect 'zelt|-m' '-m0 -ml -mr'
 expect 'zelt|a|--v' '--version'
@@ -41,7 +42,7 @@ IFS='|' read -ra COMP_WORDS <<<'zelt|'
 COMP_WORDS+=("")
 COMP_CWORD=1
 _zelt
-[[ ${#COMPREPLY[@]} == 8 && ${COMPREPLY[0]} == 'a - spakowanie plików' ]] ||
+[[ ${#COMPREPLY[@]} == 9 && ${COMPREPLY[0]} == 'a - spakowanie plików' ]] ||
   { echo "FAIL: the command letters: ${COMPREPLY[*]}"; failures=$((failures + 1)); }
 
 ((failures == 0)) && echo "completion answers as expected"
