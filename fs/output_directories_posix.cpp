@@ -55,6 +55,8 @@ DirectoryStep HostEnterDirectory(const HostDirectory& parent, std::string_view,
     // place right after it was made.
     fd = OpenBelow(at, host);
   }
+  // Made here and gone at once: taken away or replaced by someone else.
+  if (fd < 0 && made) return DirectoryStep::kLink;
   if (fd < 0) {
     struct stat st;
     const bool link = fstatat(at, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
