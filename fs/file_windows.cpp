@@ -193,8 +193,10 @@ void SetAttributes(std::string_view name, std::uint8_t attributes) {
   if (!SetFileAttributesW(path.c_str(), wanted)) SetIoError(LastErrorCode());
 }
 
+// A name the system refuses names no file either.
 bool HostIsMissingError(int code) {
-  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ||
+         code == ERROR_INVALID_NAME;
 }
 
 bool HostIsExistingError(int code) {

@@ -31,7 +31,9 @@ void Lock(File& archive, FileLock lock) {
 bool ClaimName(File& archive) {
   if (!CreateNewFile(archive, settings.archiveFile)) {
     if (IsExistingFileError(IoResult())) return false;
-    CannotWriteArchive();
+    // A name that cannot be made now (its directory is missing, the system refuses it) is left
+    // to the end, where putting the new archive in place reports it.
+    return true;
   }
   claimed = true;
   Lock(archive, FileLock::kWriter);
