@@ -49,7 +49,7 @@ bool IsSafeOutputName(std::string_view name);
 // extension, any case, blanks before the extension), or a name ending in a dot or a blank, which
 // the system would cut. Elsewhere these are ordinary names.
 bool IsReservedOnDosHosts(std::string_view component);
-#ifdef _WIN32
+#if defined(_WIN32) || defined(ZELT_DOS)
 inline constexpr bool kHostHasDosDevices = true;
 #else
 inline constexpr bool kHostHasDosDevices = false;

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -207,6 +208,7 @@ TEST(ArchiveAccess, ConcurrentWritersLoseNothing) {
     return std::pair<std::string, bool>(args[0] == "a" ? args.back() : "A.TXT", args[0] == "a");
   };
   for (const Pair& pair : pairs) {
+    int refusals = 0;
     for (int trial = 0; trial < 20; ++trial) {
       SCOPED_TRACE(std::string(pair.what) + ", trial " + std::to_string(trial));
       Sandbox box;
@@ -222,6 +224,7 @@ TEST(ArchiveAccess, ConcurrentWritersLoseNothing) {
         const std::vector<std::string>& args = i == 0 ? pair.first : pair.second;
         const auto [name, added] = change(args);
         if (results[i].exitCode == 1) {
+          ++refusals;
           EXPECT_EQ(results[i].out, kBanner + "Paczka arch.zel jest w użyciu\n") << Joined(args);
           EXPECT_EQ(now.find(Counted(name)) != std::string::npos, !added) << Joined(args);
         } else {
@@ -235,6 +238,7 @@ TEST(ArchiveAccess, ConcurrentWritersLoseNothing) {
       }
       EXPECT_EQ(Strays(box, {"arch.zel", "one.txt", "two.txt"}), std::vector<std::string>{});
     }
+    std::cout << pair.what << ": 20 pairs, " << refusals << " runs refused as in use\n";
   }
 }
 
