@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fs/output_file.h"
+#include "fs/output_name.h"
 
 namespace zelt {
 namespace {
