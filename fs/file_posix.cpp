@@ -338,8 +338,12 @@ std::string HostLinkTarget(std::string_view name) {
     if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) break;
     target.resize(static_cast<std::size_t>(length));
     const std::size_t slash = path.rfind('/');
-    path = target[0] == '/' || slash == std::string::npos ? target
-                                                           : path.substr(0, slash + 1) + target;
+    if (target[0] == '/' || slash == std::string::npos) {
+      path = target;
+    } else {
+      path.resize(slash + 1);
+      path += target;
+    }
     followed = true;
   }
   if (!followed) return std::string(name);

@@ -68,8 +68,8 @@ bool OpenDestination(std::string_view path) {
 
 }  // namespace
 
-OutputDirectories EnterOutputDirectories(std::string_view destinationName,
-                                         std::string_view below, OutputPlace& place) {
+OutputDirectories EnterOutputDirectories(std::string_view destinationName, std::string_view below,
+                                         OutputPlace& place) {
   CheckBreak();
   if (!OpenDestination(destinationName)) return OutputDirectories::kCannotMake;
   const std::vector<std::string_view> parts = Components(below);

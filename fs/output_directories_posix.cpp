@@ -59,8 +59,8 @@ DirectoryStep HostEnterDirectory(const HostDirectory& parent, std::string_view,
   if (fd < 0 && made) return DirectoryStep::kLink;
   if (fd < 0) {
     struct stat st;
-    const bool link = fstatat(at, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                      S_ISLNK(st.st_mode);
+    const bool link =
+        fstatat(at, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
     return link ? DirectoryStep::kLink : DirectoryStep::kCannotMake;
   }
   if (!Adopt(fd, directory)) return DirectoryStep::kCannotMake;

@@ -13,10 +13,10 @@ namespace {
 enum class Opened { kDirectory, kMissing, kLink, kOther };
 
 Opened OpenHeld(std::string_view path, DWORD flags, HostDirectory& directory) {
-  const HANDLE handle = CreateFileW(WidePath(path).c_str(), FILE_LIST_DIRECTORY |
-                                        FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+  const HANDLE handle =
+      CreateFileW(WidePath(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Opened::kMissing
@@ -40,8 +40,7 @@ Opened OpenHeld(std::string_view path, DWORD flags, HostDirectory& directory) {
 }  // namespace
 
 bool HostOpenDirectory(std::string_view path, HostDirectory& directory) {
-  return OpenHeld(path.empty() ? std::string_view(".") : path, 0, directory) ==
-         Opened::kDirectory;
+  return OpenHeld(path.empty() ? std::string_view(".") : path, 0, directory) == Opened::kDirectory;
 }
 
 DirectoryStep HostEnterDirectory(const HostDirectory&, std::string_view path, std::string_view,

@@ -9,7 +9,7 @@
 namespace zelt {
 namespace {
 
-void Adopt(File& file, const OutputPlace& place, std::string name, std::intptr_t handle) {
+void Adopt(File& file, const OutputPlace& place, const std::string& name, std::intptr_t handle) {
   // Bound only now: until the file exists the name may be someone else's file.
   BindFile(file, name);
   file.directory = place.directory.handle;
@@ -17,8 +17,8 @@ void Adopt(File& file, const OutputPlace& place, std::string name, std::intptr_t
 }
 
 bool Keeps(const KeepRule& keep, const StandingFile& standing) {
-  return keep.notOlderThan != 0 &&
-         static_cast<std::int32_t>(standing.dosTime) >= static_cast<std::int32_t>(keep.notOlderThan);
+  return keep.notOlderThan != 0 && static_cast<std::int32_t>(standing.dosTime) >=
+                                       static_cast<std::int32_t>(keep.notOlderThan);
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ mode_t CreationMask() {
 int CreateExclusive(const HostDirectory& directory, const std::string& relative) {
   int fd;
   do {
-    fd = openat(At(directory), relative.c_str(),
-                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd = openat(At(directory), relative.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                0666);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -66,8 +66,8 @@ StandingFile HostLookIn(const HostDirectory& directory, std::string_view name) {
 std::intptr_t HostCreateTemporaryIn(const HostDirectory& directory, std::string& name) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   // Unpredictable enough among the runs of one directory; O_EXCL makes each try safe.
-  static unsigned seed = static_cast<unsigned>(getpid()) * 2654435761u ^
-                         static_cast<unsigned>(time(nullptr));
+  static unsigned seed =
+      static_cast<unsigned>(getpid()) * 2654435761u ^ static_cast<unsigned>(time(nullptr));
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = ".zelt-";
     for (int i = 0; i < 6; ++i) {

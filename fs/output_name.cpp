@@ -21,11 +21,10 @@ bool IsReservedOnDosHosts(std::string_view component) {
   // A device answers to its name with any extension, and with blanks before the extension.
   std::string_view base = component.substr(0, component.find('.'));
   while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
-  for (const std::string_view device :
-       {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"})
+  for (const std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"})
     if (SameLetters(base, device)) return true;
-  return base.size() == 4 && (SameLetters(base.substr(0, 3), "COM") ||
-                              SameLetters(base.substr(0, 3), "LPT")) &&
+  return base.size() == 4 &&
+         (SameLetters(base.substr(0, 3), "COM") || SameLetters(base.substr(0, 3), "LPT")) &&
          base[3] >= '1' && base[3] <= '9';
 }
 

@@ -31,10 +31,14 @@ std::string FileEntry(const std::string& name, const std::string& data) {
 const std::string kArchive = Archive({FileEntry("A.TXT", "first"), FileEntry("B.TXT", "second")});
 
 // Every command that names an archive, with what it adds or removes.
-const std::vector<std::vector<std::string>> kCommands = {
-    {"a", "arch.zel", "new.txt"}, {"d", "arch.zel", "a.txt"}, {"d", "-n", "arch.zel", "a.txt"},
-    {"d", "arch.zel"},            {"l", "arch.zel"},          {"x", "arch.zel", "out/"},
-    {"e", "arch.zel", "out/"},    {"t", "arch.zel"}};
+const std::vector<std::vector<std::string>> kCommands = {{"a", "arch.zel", "new.txt"},
+                                                         {"d", "arch.zel", "a.txt"},
+                                                         {"d", "-n", "arch.zel", "a.txt"},
+                                                         {"d", "arch.zel"},
+                                                         {"l", "arch.zel"},
+                                                         {"x", "arch.zel", "out/"},
+                                                         {"e", "arch.zel", "out/"},
+                                                         {"t", "arch.zel"}};
 
 std::string Joined(const std::vector<std::string>& args) {
   std::string text;
@@ -62,8 +66,7 @@ TEST(ArchiveAccess, AnArchiveThatCannotBeOpenedIsNeverTakenForAMissingOne) {
        [](const Sandbox& box) { box.WriteFile("arch.zel", kArchive, 0, 0200); }, true},
       {"a directory", [](const Sandbox& box) { box.MakeDir("arch.zel"); }, false},
       {"a named pipe",
-       [](const Sandbox& box) { ASSERT_EQ(mkfifo(box.Path("arch.zel").c_str(), 0666), 0); },
-       false},
+       [](const Sandbox& box) { ASSERT_EQ(mkfifo(box.Path("arch.zel").c_str(), 0666), 0); }, false},
   };
   for (const Kind& kind : kinds) {
     for (const std::vector<std::string>& args : kCommands) {
@@ -129,7 +132,7 @@ class HeldLock {
       EXPECT_EQ(flock(fd_, LOCK_EX | LOCK_NB), 0);
       return;
     }
-    struct flock range{};
+    struct flock range {};
     range.l_type = F_WRLCK;
     range.l_whence = SEEK_SET;
     range.l_start = off_t{1} << 62;

@@ -37,8 +37,7 @@ std::vector<std::string> Entries(int directories = kDirectories) {
     for (int f = 0; f < kFilesEach; ++f) {
       const std::string data = Data(d, f);
       entries.push_back(Entry(Dir(d) + "\\" + File(f), "Archive",
-                              FileFields(static_cast<std::uint32_t>(data.size()), 0x20,
-                                         kJune1999) +
+                              FileFields(static_cast<std::uint32_t>(data.size()), 0x20, kJune1999) +
                                   std::string(1, '\0') + data));
     }
   return entries;
@@ -97,9 +96,9 @@ TEST(ExtractRace, DirectoriesSwappedForLinksCarryNothingOutside) {
   };
   for (const Way way : {Way{"x", false}, Way{"stub", true}}) {
     for (const bool afterFirstFile : {true, false}) {
-      const std::string what = std::string(way.what) +
-                               (afterFirstFile ? ", after a directory's first file"
-                                               : ", right after each directory is made");
+      const std::string what =
+          std::string(way.what) + (afterFirstFile ? ", after a directory's first file"
+                                                  : ", right after each directory is made");
       SCOPED_TRACE(what);
       Figures figures;
       for (int trial = 0; trial < kTrials; ++trial) {

@@ -10,9 +10,8 @@ TEST(OutputName, DeviceNamesAndVanishingEndsAreReservedOnDosHosts) {
        {"NUL", "nul", "nul.txt", "NUL.", "NUL ", "Nul .tar.gz", "CON", "prn", "AUX.c", "com1",
         "COM9.log", "lpt1", "LPT9.txt", "CONIN$", "conout$.x", "CLOCK$", "a.", "a ", "..."})
     EXPECT_TRUE(IsReservedOnDosHosts(reserved)) << reserved;
-  for (const char* ordinary :
-       {"NULL", "nul_", "xnul", "CON1", "COM0", "COM10", "LPT", "COM", "CLOCK", "a.b", " a", ".a",
-        "a.txt", "CONSOLE.TXT", "NUL-x.txt"})
+  for (const char* ordinary : {"NULL", "nul_", "xnul", "CON1", "COM0", "COM10", "LPT", "COM",
+                               "CLOCK", "a.b", " a", ".a", "a.txt", "CONSOLE.TXT", "NUL-x.txt"})
     EXPECT_FALSE(IsReservedOnDosHosts(ordinary)) << ordinary;
 }
 
