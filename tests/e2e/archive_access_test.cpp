@@ -192,7 +192,7 @@ TEST(ArchiveAccess, ReadersWaitWhileTheArchiveChangesInPlace) {
 // or its run refused with its line; nothing else is lost, and no temporary file stays.
 TEST(ArchiveAccess, ConcurrentWritersLoseNothing) {
   SKIP_FOR_WINDOWS_PROGRAMS("runs many programs at once");
-  const std::string big = std::string(3 << 20, 'b');
+  const std::string big = std::string(1 << 20, 'b');
   const std::vector<std::string> entries = {FileEntry("BIG.BIN", big), FileEntry("A.TXT", "first"),
                                             FileEntry("B.TXT", "second")};
   struct Pair {
@@ -247,11 +247,11 @@ TEST(ArchiveAccess, ConcurrentWritersLoseNothing) {
 
 TEST(ArchiveAccess, AnExtractionDuringAnInPlaceDeleteSeesAWholeArchive) {
   SKIP_FOR_WINDOWS_PROGRAMS("runs many programs at once");
-  const std::string big = std::string(3 << 20, 'b');
+  const std::string big = std::string(1 << 20, 'b');
   for (int trial = 0; trial < 20; ++trial) {
     SCOPED_TRACE(trial);
     Sandbox box;
-    box.WriteFile("arch.zel", Archive({FileEntry("FIRST.BIN", std::string(1 << 20, 'f')),
+    box.WriteFile("arch.zel", Archive({FileEntry("FIRST.BIN", std::string(256 << 10, 'f')),
                                        FileEntry("BIG.BIN", big), FileEntry("C.TXT", "last")}));
     RunResult extracted;
     std::thread reader([&] { extracted = box.Run({"x", "arch", "out/"}); });

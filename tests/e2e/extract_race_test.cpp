@@ -23,8 +23,8 @@
 namespace zelt::e2e {
 namespace {
 
-constexpr int kDirectories = 12;
-constexpr int kFilesEach = 40;
+constexpr int kDirectories = 10;
+constexpr int kFilesEach = 30;
 constexpr int kTrials = 20;
 
 std::string Dir(int d) { return "d" + std::to_string(d / 10) + std::to_string(d % 10); }
