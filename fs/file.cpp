@@ -14,8 +14,9 @@ ReadHook readHook = nullptr;
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
-// Each thread has its own, so that a read made for the main thread leaves nothing in its state.
-thread_local int pendingError = 0;
+// The program's thread alone sets it: reads that other threads make (ReadClaimed) keep their
+// errors to themselves.
+int pendingError = 0;
 
 void WriteAt(File& f, const std::uint8_t* source, std::size_t n, std::int64_t offset) {
   HostWriteAt(f.handle, source, n, offset);
@@ -32,7 +33,10 @@ void FlushWindow(File& f) {
 // regular file is its end, which a second call would only confirm.
 std::size_t ReadAt(File& f, std::uint8_t* destination, std::size_t n, std::int64_t offset,
                    std::size_t wanted) {
-  return HostReadAt(f.handle, destination, n, offset, wanted);
+  int error = 0;
+  const std::size_t got = HostReadAt(f.handle, destination, n, offset, wanted, error);
+  if (error != 0) SetIoError(error);
+  return got;
 }
 
 void EnsureBuffer(File& f) {
@@ -201,10 +205,8 @@ std::int64_t ClaimRead(File& file, std::size_t n) {
 
 std::size_t ReadClaimed(std::intptr_t handle, void* destination, std::size_t n,
                         std::int64_t offset) {
-  const std::size_t got =
-      HostReadAt(handle, static_cast<std::uint8_t*>(destination), n, offset, n);
-  pendingError = 0;
-  return got;
+  int error = 0;  // the count tells the caller everything it needs
+  return HostReadAt(handle, static_cast<std::uint8_t*>(destination), n, offset, n, error);
 }
 
 void WriteBytes(File& file, const void* source, std::size_t n) {
