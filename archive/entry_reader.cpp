@@ -6,6 +6,7 @@
 #include "archive/layout.h"
 #include "codecs/limits.h"
 #include "codecs/method.h"
+#include "codecs/packed_input.h"
 
 namespace zelt {
 namespace {
@@ -137,6 +138,7 @@ FileEntryFields ReadFileEntryFields(EntryReader& reader, const Entry& entry) {
   std::uint8_t length = 0;
   while (NextField(in, tag, length)) {
     if (tag == kTagSize && length == 4) {
+      fields.sizeOffset = source.Position();
       fields.size = in.U32();
     } else if (tag == kTagAttr && length == 1) {
       fields.attributes = in.U8();
@@ -192,11 +194,23 @@ PayloadResult ReadFilePayload(EntryReader& reader, const Entry& entry,
         break;
     }
     if (!block.descriptor.empty() &&
-        DecodeBlock(block.descriptor, packed, block.p, plain, block.n) != DecodeResult::kOk)
+        DecodeFramedBlock(source, block, plain, packed) != DecodeResult::kOk)
       return PayloadResult::kDamaged;
     if (!output.Write(plain, block.n)) return PayloadResult::kOutputFailed;
     if (progress != nullptr) progress(block.n, source.Position());
   }
+}
+
+DecodeResult DecodeFramedBlock(ByteSource& source, const DataBlockFrame& block,
+                               std::uint8_t* plain, const std::uint8_t* packed) {
+  if (packed != nullptr) return DecodeBlock(block.descriptor, packed, block.p, plain, block.n);
+  PackedStream stream;
+  stream.read = [](void* context, std::uint8_t* destination, std::size_t n) {
+    return static_cast<ByteSource*>(context)->Read(destination, n);
+  };
+  stream.context = &source;
+  stream.left = block.p;
+  return DecodeBlock(block.descriptor, stream, plain, block.n);
 }
 
 DataBlockCursor BeginDataBlocks(const Entry& entry, const FileEntryFields& fields) {
@@ -229,12 +243,16 @@ BlockStep NextDataBlock(ByteSource& source, DataBlockCursor& cursor, DataBlockFr
   block.p = 0;
   if (descriptor.empty()) {
     if (!in.Bytes(plain, block.n)) return BlockStep::kDamaged;
+    cursor.position = source.Position();
   } else {
     block.p = in.U16();
-    if (!in.ok || block.p > kMaxCodecBlock || !in.Bytes(packed, block.p))
+    if (!in.ok || block.p > kMaxCodecBlock) return BlockStep::kDamaged;
+    const std::int64_t packedAt = source.Position();
+    if (packed != nullptr ? !in.Bytes(packed, block.p) : !in.Skip(block.p))
       return BlockStep::kDamaged;
+    cursor.position = source.Position();
+    if (packed == nullptr) source.Seek(packedAt);  // the decoder reads them from here
   }
-  cursor.position = source.Position();
   cursor.remaining -= block.n;
   return BlockStep::kBlock;
 }

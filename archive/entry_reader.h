@@ -13,6 +13,7 @@
 
 #include "archive/byte_sink.h"
 #include "archive/byte_source.h"
+#include "codecs/method.h"
 
 namespace zelt {
 
@@ -51,6 +52,7 @@ inline constexpr std::uint32_t kNoSize = 0xFFFFFFFF;
 
 struct FileEntryFields {
   std::uint32_t size = kNoSize;  // kNoSize when there is no usable "Size" field
+  std::int64_t sizeOffset = 0;   // where the value of that "Size" field lies
   std::uint8_t attributes = 0;
   std::uint32_t dateTime = 0;    // 0 when there is no usable "MsTime" field
   bool hasDateTime = false;
@@ -69,7 +71,8 @@ enum class PayloadResult { kComplete, kDamaged, kOutputFailed };
 using PayloadProgress = void (*)(std::int64_t bytes, std::int64_t archivePosition);
 
 // Restores the payload of a file entry into `output` through the two work buffers (each
-// kMaxCodecBlock bytes: nothing longer is read into either or decoded): `size` raw bytes without
+// kMaxCodecBlock bytes: nothing longer is read into either or decoded; without `packed` every
+// packed block is decoded straight from the source, which needs one 32 KiB buffer fewer): `size` raw bytes without
 // "Comp", DataBlocks with "Comp" 00, nothing for any other kind. Damaged: data past the body,
 // a block of 0 bytes or more than remain, N or P above the buffers, the one-byte descriptor
 // before a full one, a descriptor longer than kMaxDescriptor, a decoder's complaint.
@@ -95,9 +98,14 @@ enum class BlockStep { kBlock, kEnd, kDamaged };
 
 DataBlockCursor BeginDataBlocks(const Entry& entry, const FileEntryFields& fields);
 // Reads the next block: a stored block's n bytes into `plain`, a packed block's p bytes into
-// `packed`. kEnd once the blocks have restored the entry's size.
+// `packed`; without `packed`, the source is left at the packed bytes. kEnd once the blocks have
+// restored the entry's size.
 BlockStep NextDataBlock(ByteSource& source, DataBlockCursor& cursor, DataBlockFrame& block,
                         std::uint8_t* plain, std::uint8_t* packed);
+// Decodes a packed block that NextDataBlock framed into `plain`: from `packed` when given, else
+// from the source where NextDataBlock left it.
+DecodeResult DecodeFramedBlock(ByteSource& source, const DataBlockFrame& block,
+                               std::uint8_t* plain, const std::uint8_t* packed);
 
 enum class CommentResult { kText, kNoText, kDamaged };
 

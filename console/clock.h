@@ -1,4 +1,4 @@
-// The clock of the key waits.
+// The clock of the key waits and of the redraw pacing.
 #pragma once
 #include <cstdint>
 
@@ -6,5 +6,7 @@ namespace zelt {
 
 // A monotonic tick count of 1/18.2 s.
 std::uint32_t TickCount();
+// Milliseconds on the same monotonic clock.
+std::uint64_t MonotonicMilliseconds();
 
 }  // namespace zelt

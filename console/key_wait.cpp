@@ -1,9 +1,7 @@
 #include "console/key_wait.h"
 
-#include <chrono>
-#include <thread>
-
 #include "console/clock.h"
+#include "console/clock_host.h"
 #include "console/keyboard.h"
 #include "console/output.h"
 #include "fs/platform.h"
@@ -18,7 +16,7 @@ void WaitForKeyOrTicks(std::uint32_t ticks) {
   while (TickCount() - start < ticks) {
     if (TakeKey()) return;
     CheckBreak();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    HostSleep(20);
   }
 }
 

@@ -1,9 +1,10 @@
 // Drawing the status row, at most about twenty times a second, and following a resize.
 #include "console/status_row.h"
 
-#include <chrono>
+#include <cstdint>
 #include <string>
 
+#include "console/clock.h"
 #include "console/output.h"
 #include "console/progress.h"
 #include "console/screen_codes.h"
@@ -14,15 +15,16 @@
 namespace zelt {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto kRedrawInterval = std::chrono::milliseconds(50);
+constexpr std::uint64_t kRedrawIntervalMs = 50;
 
 std::string rowText;      // the line the status row should show
 bool held = false;        // rowText is newer than what the screen shows
 bool drawnBefore = false;
-Clock::time_point lastDrawn;
+std::uint64_t lastDrawnMs = 0;
 
-bool RedrawDue() { return !drawnBefore || Clock::now() - lastDrawn >= kRedrawInterval; }
+bool RedrawDue() {
+  return !drawnBefore || MonotonicMilliseconds() - lastDrawnMs >= kRedrawIntervalMs;
+}
 
 void AddRow(std::string& out, const StatusScreen& screen) {
   SaveCursor(out);
@@ -38,7 +40,7 @@ void SendRow(const std::string& out) {
   SendScreenControl(out);
   held = false;
   drawnBefore = true;
-  lastDrawn = Clock::now();
+  lastDrawnMs = MonotonicMilliseconds();
 }
 
 void DrawRowNow() {

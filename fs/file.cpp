@@ -14,8 +14,9 @@ ReadHook readHook = nullptr;
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
-// Each thread has its own, so that a read made for the main thread leaves nothing in its state.
-thread_local int pendingError = 0;
+// The program's thread alone sets it: reads that other threads make (ReadClaimed) keep their
+// errors to themselves.
+int pendingError = 0;
 
 void WriteAt(File& f, const std::uint8_t* source, std::size_t n, std::int64_t offset) {
   HostWriteAt(f.handle, source, n, offset);
@@ -23,7 +24,7 @@ void WriteAt(File& f, const std::uint8_t* source, std::size_t n, std::int64_t of
 
 // Sends the dirty window to the host and empties the window.
 void FlushWindow(File& f) {
-  if (f.dirty && f.bufferLength > 0) WriteAt(f, f.buffer.get(), f.bufferLength, f.bufferStart);
+  if (f.dirty && f.bufferLength > 0) WriteAt(f, f.buffer.data(), f.bufferLength, f.bufferStart);
   f.dirty = false;
   f.bufferLength = 0;
 }
@@ -32,12 +33,14 @@ void FlushWindow(File& f) {
 // regular file is its end, which a second call would only confirm.
 std::size_t ReadAt(File& f, std::uint8_t* destination, std::size_t n, std::int64_t offset,
                    std::size_t wanted) {
-  return HostReadAt(f.handle, destination, n, offset, wanted);
+  int error = 0;
+  const std::size_t got = HostReadAt(f.handle, destination, n, offset, wanted, error);
+  if (error != 0) SetIoError(error);
+  return got;
 }
 
-// The window's memory: every byte of it is written before it is read, so it is not cleared.
 void EnsureBuffer(File& f) {
-  if (!f.buffer) f.buffer.reset(new std::uint8_t[kBufferSize]);
+  if (f.buffer.empty()) f.buffer.resize(kBufferSize);
 }
 
 }  // namespace
@@ -105,7 +108,7 @@ void CloseFile(File& file) {
   FlushWindow(file);
   HostClose(file.handle);
   file.handle = kNoHandle;
-  file.buffer.reset();
+  file.buffer = std::vector<std::uint8_t>();
 }
 
 namespace {
@@ -131,7 +134,7 @@ std::size_t ReadThroughWindow(File& file, std::uint8_t* out, std::size_t n) {
     if (offsetInWindow >= 0 && offsetInWindow < static_cast<std::int64_t>(file.bufferLength)) {
       const std::size_t take =
           std::min(n - done, file.bufferLength - static_cast<std::size_t>(offsetInWindow));
-      std::memcpy(out + done, file.buffer.get() + offsetInWindow, take);
+      std::memcpy(out + done, file.buffer.data() + offsetInWindow, take);
       done += take;
       file.position += static_cast<std::int64_t>(take);
       continue;
@@ -145,7 +148,7 @@ std::size_t ReadThroughWindow(File& file, std::uint8_t* out, std::size_t n) {
     EnsureBuffer(file);
     file.bufferStart = file.position;
     file.bufferLength =
-        ReadAt(file, file.buffer.get(), kBufferSize, file.position, n - done);
+        ReadAt(file, file.buffer.data(), kBufferSize, file.position, n - done);
     if (file.bufferLength == 0) break;
   }
   return done;
@@ -202,10 +205,8 @@ std::int64_t ClaimRead(File& file, std::size_t n) {
 
 std::size_t ReadClaimed(std::intptr_t handle, void* destination, std::size_t n,
                         std::int64_t offset) {
-  const std::size_t got =
-      HostReadAt(handle, static_cast<std::uint8_t*>(destination), n, offset, n);
-  pendingError = 0;
-  return got;
+  int error = 0;  // the count tells the caller everything it needs
+  return HostReadAt(handle, static_cast<std::uint8_t*>(destination), n, offset, n, error);
 }
 
 void WriteBytes(File& file, const void* source, std::size_t n) {
@@ -228,7 +229,7 @@ void WriteBytes(File& file, const void* source, std::size_t n) {
     }
   }
   EnsureBuffer(file);
-  std::memcpy(file.buffer.get() + file.bufferLength, in, n);
+  std::memcpy(file.buffer.data() + file.bufferLength, in, n);
   file.bufferLength += n;
   file.dirty = true;
   file.position += static_cast<std::int64_t>(n);
@@ -244,7 +245,7 @@ void PatchBytes(File& file, std::int64_t position, const void* source, std::size
       // Inside the window: pending bytes are changed where they wait; read-ahead bytes are
       // changed too, so that a later read sees the new ones, and written through.
       const std::size_t take = std::min(n - i, static_cast<std::size_t>(windowEnd - at));
-      std::memcpy(file.buffer.get() + (at - file.bufferStart), in + i, take);
+      std::memcpy(file.buffer.data() + (at - file.bufferStart), in + i, take);
       if (!file.dirty) WriteAt(file, in + i, take, at);
       i += take;
     } else {

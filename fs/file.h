@@ -2,11 +2,10 @@
 // seeks, sizes, dates and attributes, and the one pending I/O error.
 //
 // No operation here stops the program on an I/O failure. A failed call sets the pending error
-// of its thread (the first failure since the last query is kept); `IoResult` returns and clears
-// it. Every operation first honours a pending break request (see fs/platform.h).
+// (the first failure since the last query is kept); `IoResult` returns and clears it. Only the
+// program's own thread calls them, ReadClaimed excepted. Every operation first honours a pending break request (see fs/platform.h).
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +23,8 @@ struct File {
 
   // A window of the file held in memory: either bytes read ahead, or bytes written and not yet
   // sent to the host (`dirty`). `bufferStart` is the file offset of buffer[0].
-  // Allocated on first use without being cleared, and given back when the file is closed.
-  std::unique_ptr<std::uint8_t[]> buffer;
+  // Allocated on first use, and given back when the file is closed.
+  std::vector<std::uint8_t> buffer;
   std::int64_t bufferStart = 0;
   std::size_t bufferLength = 0;
   bool dirty = false;

@@ -18,9 +18,10 @@
 namespace zelt::sfx {
 
 int ExtractOwnArchive() {
-  // The two work areas, allocated only when extracting: stored data and decoded blocks, and a
-  // block's packed bytes.
-  std::vector<std::uint8_t> plain(kMaxCodecBlock), packed(kMaxCodecBlock);
+  // The one work area, allocated only when extracting: stored data, decoded blocks and the
+  // comment. Packed blocks are decoded straight from the archive, which keeps the stub within
+  // the memory of the smallest host.
+  std::vector<std::uint8_t> plain(kMaxCodecBlock);
 
   File archive;
   BindFile(archive, OwnProgramPath());
@@ -48,7 +49,6 @@ int ExtractOwnArchive() {
   options.processAll = true;
   options.keepReadOnlyFiles = true;
   options.plain = plain.data();
-  options.packed = packed.data();
 
   bool allRestored = true;
   Entry entry;

@@ -19,6 +19,8 @@ namespace {
 
 using testdata::Bytes;
 
+LzEncoderMemory memory;
+
 // Compares both encoder entry points with the reference on one block and decodes the result.
 void ExpectSameAsReference(std::uint8_t level, const Bytes& block) {
   const std::size_t n = block.size();
@@ -26,7 +28,8 @@ void ExpectSameAsReference(std::uint8_t level, const Bytes& block) {
   ASSERT_LE(expected.size(), LzFullBound(n));
 
   Bytes full(LzFullBound(n));
-  full.resize(LzEncodeFull(level, block.data(), full.data(), static_cast<std::uint16_t>(n)));
+  full.resize(
+      LzEncodeFull(level, block.data(), full.data(), static_cast<std::uint16_t>(n), memory));
   ASSERT_EQ(full.size(), expected.size());
   ASSERT_TRUE(full == expected) << "first difference at byte "
                                 << (std::mismatch(full.begin(), full.end(), expected.begin()).first -
@@ -35,7 +38,7 @@ void ExpectSameAsReference(std::uint8_t level, const Bytes& block) {
   // The block API on an exact-size destination: the packed form when shorter than the block.
   std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[n + kEncoderSlack]);
   const std::uint16_t length =
-      LzEncodeBlock(level, block.data(), out.get(), static_cast<std::uint16_t>(n));
+      LzEncodeBlock(level, block.data(), out.get(), static_cast<std::uint16_t>(n), memory);
   if (expected.size() < n) {
     ASSERT_EQ(length, expected.size());
     ASSERT_EQ(0, std::memcmp(out.get(), expected.data(), length));
