@@ -6,8 +6,9 @@
 #include "codecs/limits.h"
 #include "codecs/lz.h"
 #include "codecs/lz_finders.h"
-#include "codecs/lz_full.h"
 #include "codecs/lz_flag_writer.h"
+#include "codecs/lz_window.h"
+#include "codecs/lz_window_finder.h"
 
 namespace zelt {
 namespace {
@@ -32,7 +33,7 @@ void PutLiteral(lz::FlagWriter& writer, std::uint8_t byte) {
 inline void PutMatch(lz::FlagWriter& writer, std::uint8_t level, const lz::Match& match) {
   const std::uint32_t d = static_cast<std::uint32_t>(match.distance - 1);
   const std::uint32_t v = static_cast<std::uint32_t>(match.length - 1);
-  const int k = std::bit_width(v | 1u);
+  const int k = static_cast<int>(std::bit_width(v | 1u));
   const std::uint32_t high = (d >> 8) & ((1u << level) - 1u);
   writer.PutMatch((1u << level) | high, 1 + level, static_cast<std::uint8_t>(d), v, 2 * k - 1);
 }
@@ -144,7 +145,33 @@ std::size_t EncodeAtLevel(std::uint8_t level, const std::uint8_t* source,
   return Parse<kStopAtN>(finder, level, source, destination, n);
 }
 
+// The window finder at every level that has matches.
+template <bool kStopAtN>
+std::size_t EncodeInWindow(std::uint8_t level, const std::uint8_t* source,
+                           std::uint8_t* destination, std::size_t n, lz::WindowFinder& finder) {
+  if (level >= 8) {
+    NoFinder none;
+    return Parse<kStopAtN>(none, level, source, destination, n);
+  }
+  finder.Reset(source, n, std::size_t{256} << level);
+  return Parse<kStopAtN>(finder, level, source, destination, n);
+}
+
 }  // namespace
+
+std::uint16_t LzEncodeBlockInWindow(std::uint8_t level, const std::uint8_t* source,
+                                    std::uint8_t* destination, std::uint16_t n,
+                                    lz::WindowFinder& finder) {
+  if (level >= 8 || n == 0) return n;
+  return static_cast<std::uint16_t>(EncodeInWindow<true>(level, source, destination, n, finder));
+}
+
+std::size_t LzEncodeFullInWindow(std::uint8_t level, const std::uint8_t* source,
+                                 std::uint8_t* destination, std::uint16_t n,
+                                 lz::WindowFinder& finder) {
+  if (n == 0) return 0;
+  return EncodeInWindow<false>(level, source, destination, n, finder);
+}
 
 LzEncoderMemory::~LzEncoderMemory() {
   delete chains;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "console/output.h"
+#include "console/output_stream.h"
 #include "fs/codepage.h"
 #include "fs/platform.h"
 

@@ -13,7 +13,7 @@ ReadHook readHook = nullptr;
 
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 // The program's thread alone sets it: reads that other threads make (ReadClaimed) keep their
 // errors to themselves.
 int pendingError = 0;

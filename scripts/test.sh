@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Builds and runs every test, in the Release build and in the sanitizer build, checks the Debian
-# package made from the Release build (installing and using it on CI), and cross-builds the
-# Windows programs and tests them under Wine.
+# Builds and runs every test, in the Release build and in the sanitizer build, checks the sources
+# with clang-tidy, runs the unit and end-to-end suites in the thread-sanitizer build (a race, in
+# the programs or in the tests, fails its test), checks the Debian package made from the Release
+# build (installing and using it on CI), and cross-builds the Windows programs and tests them
+# under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 scripts/build.sh
 (cd build && ctest --output-on-failure -j "$jobs")
+scripts/tidy.sh
 scripts/package.sh
 scripts/build.sh asan
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs")
+scripts/build.sh tsan
+(cd build-tsan && ctest --output-on-failure -j "$jobs" -L '^(unit|e2e)$')
 scripts/test-windows.sh

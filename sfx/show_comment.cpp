@@ -8,11 +8,6 @@
 
 namespace zelt::sfx {
 
-namespace {
-// 182 ticks of 1/18.2 s: about ten seconds.
-constexpr std::uint32_t kCommentWaitTicks = 182;
-}  // namespace
-
 bool ShowComment(EntryReader& reader, const Entry& entry) {
   std::string text;
   switch (ReadComment(reader, entry, text)) {
