@@ -326,17 +326,28 @@ TEST_F(HostFaults, AddingANewArchive) {
   ExpectSyncedBeforeItsRename(log);
 }
 
-// A file large enough that the pool's threads read its blocks: a read that fails on one of them
-// is noticed all the same. The calls come in another order each time, but not in another number.
+// A file large enough that the pool's threads read its blocks (stored, in blocks of 32 kB, so
+// that the reads are few): a read that fails on one of them is noticed all the same. The calls
+// come in another order each time, but not in another number.
 TEST_F(HostFaults, AddingWithThePoolReading) {
   setenv("ZELT_THREADS", "3", 1);
   Check({"a, 3 threads",
          [](const Sandbox& box) {
-           box.WriteFile("d/big.bin", Random(1200000, 9), UtcTime(1999, 6, 15, 12, 30, 0));
+           box.WriteFile("d/big.bin", Random(1100000, 9), UtcTime(1999, 6, 15, 12, 30, 0));
            box.WriteFile("d/a.txt", Text(3000), UtcTime(1999, 6, 15, 12, 30, 0));
          },
-         {"a", "arch", "d"}});
+         {"a", "-m0", "arch", "d"}});
   setenv("ZELT_THREADS", "1", 1);
+}
+
+TEST_F(HostFaults, Updating) {
+  Check({"a update",
+         [](const Sandbox& box) {
+           TreeAndArchive(box);
+           box.WriteFile("d/a.txt", Text(3500), UtcTime(2001, 1, 1, 0, 0, 0));
+           box.WriteFile("d/new.txt", "nowy", UtcTime(2001, 1, 1, 0, 0, 0));
+         },
+         {"a", "arch", "d"}});
 }
 
 TEST_F(HostFaults, Deleting) {
@@ -347,6 +358,30 @@ TEST_F(HostFaults, Deleting) {
 
 TEST_F(HostFaults, DeletingInPlace) {
   Check({"d -n", TreeAndArchive, {"d", "-n", "arch", "d/a.txt"}});
+}
+
+// Into a destination that holds an older a.txt (replaced through a file beside it) and none of
+// the others (created under their names, with their directory).
+void ArchiveAndOlderFile(const Sandbox& box) {
+  box.WriteFile("arch.zel", Archive(), 0, 0644);
+  box.WriteFile("out/d/a.txt", "stare", UtcTime(1990, 1, 1, 0, 0, 0), 0644);
+}
+
+TEST_F(HostFaults, Extracting) {
+  Check({"x", ArchiveAndOlderFile, {"x", "arch", "out/"}});
+}
+
+TEST_F(HostFaults, TheStubExtracting) {
+  Check({"stub",
+         [](const Sandbox& box) {
+           box.WriteFile("setup.exe",
+                         MadeArchive({"a", "-s./stub", "-zopis.txt", "setup", "d"}, "setup.exe"),
+                         0, 0755);
+           box.WriteFile("out/d/a.txt", "stare", UtcTime(1990, 1, 1, 0, 0, 0), 0644);
+         },
+         {"x"},
+         "out",
+         true});
 }
 
 }  // namespace
