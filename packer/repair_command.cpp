@@ -128,6 +128,10 @@ void RepairCommand() {
   CloseFile(old);
   IoResult();
   WriteNewTrailer(copy, scan.start);
+  // The claim's file is closed before the archive takes its place (a system may not rename over
+  // an open file); the writers' lock lasts to the end of the run.
+  CloseFile(claim);
+  IoResult();
   FinishNewArchive(copy, scan.start != 0, false);
   CloseStatusArea();
 
