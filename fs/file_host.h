@@ -39,6 +39,8 @@ void HostStartWriteback(std::intptr_t handle, std::int64_t offset, std::int64_t 
 FileStamp HostStamp(std::intptr_t handle);
 std::uint32_t HostGetTime(std::intptr_t handle);
 void HostSetTime(std::intptr_t handle, std::uint32_t dosTime);
+// The bytes of a file's window (fs/file.h): reads and writes of fewer bytes go through it.
+extern const std::size_t kFileWindowSize;
 // Error codes the neutral code reports for a missing handle and a bad seek.
 extern const int kBadHandleError;
 extern const int kBadSeekError;

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when they are missing: the POSIX
-# build's, and the cross-compiler and Wine for the Windows build. With "bench", also the
+# build's, the cross-compiler and Wine for the Windows build, and for the DOS build the 32-bit
+# headers of g++ (g++-multilib) and DOSBox. With "bench", also the
 # libraries the codec benchmark measures the codecs against (zlib, zstd, lz4); the build itself
 # needs none of them.
 set -euo pipefail
 # musl is the static stub's C library; mandoc lints the man pages; dpkg-dev and file let cpack
-# work out the package's dependencies.
-packages=(cmake g++ make musl-tools musl-dev libgtest-dev libvterm-dev pkg-config mandoc dpkg-dev file clang)
-# Console programs under Wine need nothing of what Wine recommends (fonts, sound, graphics).
-windows_packages=(g++-mingw-w64-x86-64-posix googletest wine wine64)
+# work out the package's dependencies; g++-multilib lets g++ build the DOS stub.
+packages=(cmake g++ g++-multilib make musl-tools musl-dev libgtest-dev libvterm-dev pkg-config mandoc dpkg-dev file clang)
+# Console programs under Wine, and DOS programs in a DOSBox without a window, need nothing of
+# what the two recommend (fonts, sound, graphics).
+windows_packages=(g++-mingw-w64-x86-64-posix googletest wine wine64 dosbox)
 [ "${1:-}" = bench ] && packages+=(zlib1g-dev libzstd-dev liblz4-dev)
 missing=()
 missing_windows=()

@@ -29,10 +29,16 @@ cmp -s -n "$(stat -c %s "$stub")" "$stub" "$work/archives/setup.exe" ||
   fail "setup.exe does not start with the installed stub"
 [ -x "$work/archives/setup.exe" ] || fail "setup.exe is not executable"
 
+# The DOS stub is found the same way, under its own short name.
+out=$("$zelt" a -szeltdos "$work/archives/dossetup" docs) || fail "DOS self-extracting pack: $out"
+dos_stub=$prefix/lib/zelt/zeltdos.sfx
+cmp -s -n "$(stat -c %s "$dos_stub")" "$dos_stub" "$work/archives/dossetup.exe" ||
+  fail "dossetup.exe does not start with the installed DOS stub"
+
 cd "$work/elsewhere"
 out=$("$work/archives/setup.exe" x) || fail "self-extraction: $out"
 diff -r "$work/src/docs" "$work/elsewhere/docs" >&2 || fail "self-extracted tree differs"
 
 out=$("$zelt" --version) || fail "--version"
 [[ $out == *"wersja 6.14"* ]] || fail "--version output: $out"
-echo "installed programs in $prefix: pack, list, -szeltsfx and self-extraction work"
+echo "installed programs in $prefix: pack, list, -szeltsfx, -szeltdos and self-extraction work"
