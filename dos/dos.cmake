@@ -30,7 +30,8 @@ set(ZELT_DOS_LINK_FLAGS -m elf_i386 --gc-sections -nostdlib -T ${CMAKE_SOURCE_DI
 # file that objcopy cuts out of it.
 function(zelt_dos_program name exe)
   add_executable(${name} ${ARGN})
-  set_target_properties(${name} PROPERTIES SUFFIX ".elf" LINKER_LANGUAGE CXX)
+  set_target_properties(${name} PROPERTIES SUFFIX ".elf" LINKER_LANGUAGE CXX
+    LINK_DEPENDS ${CMAKE_SOURCE_DIR}/dos/mz.ld)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${ZELT_DOS_OBJCOPY} -O binary $<TARGET_FILE:${name}> ${CMAKE_BINARY_DIR}/${exe})
 endfunction()

@@ -300,6 +300,18 @@ TEST(DosHost, TooLittleMemoryEndsWithItsMessageAndCode203) {
   EXPECT_FALSE(box.Exists("dos/A.TXT"));
 }
 
+TEST(DosHost, TheCheckedBuildStopsACopyPastTheEndOfASegment) {
+  DOS_PROGRAMS_ONLY();
+  const char* checked = std::getenv("ZELT_DOS_CHECKED");
+  if (checked == nullptr || *checked != '1') GTEST_SKIP() << "for the checked build";
+  Sandbox box;
+  box.MakeDir("dos");
+  std::filesystem::copy_file(DosProgram("OVERRUN.EXE"), box.Path("dos/OVERRUN.EXE"));
+  const DosRun dos = RunInDosBox(box, "dos", "OVERRUN.EXE");
+  EXPECT_EQ(dos.exitCode, 250);
+  EXPECT_EQ(dos.out, "Segment overrun\n");
+}
+
 TEST(DosHost, ThePackerFindsTheDosStubByItsShortName) {
   DOS_PROGRAMS_ONLY();
   Sandbox box;
