@@ -228,9 +228,39 @@ Candidate Examine(SalvageScan& scan, std::int64_t at, const std::uint8_t* head,
   return found;
 }
 
+// Where the record at `at` says the next one starts, when its name and body length can be read.
+std::int64_t ClaimedEnd(SalvageScan& scan, std::int64_t at) {
+  std::uint8_t head[1 + kMaxStoredName + 4];
+  if (!ReadAt(*scan.source, at, head, 1) || at + 1 + head[0] + 4 > scan.areaEnd ||
+      scan.source->Read(head + 1, head[0] + 4u) != head[0] + 4u)
+    return -1;
+  const auto length = static_cast<std::int32_t>(U32(head + 1 + head[0]));
+  return length < 0 ? -1 : at + 1 + head[0] + 4 + length;
+}
+
+// A name of 32 bytes or more can take in the head of a record that follows it, or hold a shorter
+// head of its own, so that several heads in a row end at the one body. The scan takes the one
+// that the record where it began points to, as a record whose payload broke still tells where the
+// next one starts; else the last, as a name taking in bytes before a record is the likelier
+// coincidence (any byte there may be a fitting length) than one of its own letters being one.
+// `i` is the head found first in the window; returns the one chosen.
+std::size_t ChooseHead(const std::uint8_t* window, std::size_t i, std::int64_t windowStart,
+                       std::int64_t pointedTo) {
+  const std::size_t body = i + 1 + window[i] + 4;
+  std::size_t chosen = i;
+  for (std::size_t j = i; j + 6 <= body; ++j) {
+    if (window[j] != body - j - 5 || !NameCanBeStored(window + j + 1, window[j])) continue;
+    if (windowStart + static_cast<std::int64_t>(j) == pointedTo) return j;
+    chosen = j;
+  }
+  return chosen;
+}
+
 // Looks byte by byte from `from` for the next position where a record stands; returns it, or
-// the end of the entry area when there is none.
-std::int64_t PassOver(SalvageScan& scan, std::int64_t from, Candidate& found) {
+// the end of the entry area when there is none. `pointedTo` is where the record that was not whole
+// said the next one starts (-1: nowhere).
+std::int64_t PassOver(SalvageScan& scan, std::int64_t from, std::int64_t pointedTo,
+                      Candidate& found) {
   ByteSource& source = *scan.source;
   scan.window.resize(kWindowStep + kRecordHead);
   std::uint8_t* window = scan.window.data();
@@ -244,9 +274,13 @@ std::int64_t PassOver(SalvageScan& scan, std::int64_t from, Candidate& found) {
     const std::size_t step = got == scan.window.size() ? kWindowStep : got;
     for (std::size_t i = 0; i < step; ++i) {
       if (!LooksLikeRecord(window + i, got - i)) continue;
-      const std::int64_t at = position + static_cast<std::int64_t>(i);
-      found = Examine(scan, at, window + i, got - i);
-      if (found.verdict != Verdict::kNone) return at;
+      found = Examine(scan, position + static_cast<std::int64_t>(i), window + i, got - i);
+      if (found.verdict == Verdict::kNone) continue;
+      // The heads that end at the same body share its verdict: only the name differs.
+      const std::size_t head = ChooseHead(window, i, position, pointedTo);
+      found.item.start = position + static_cast<std::int64_t>(head);
+      found.item.name.assign(reinterpret_cast<const char*>(window + head + 1), window[head]);
+      return found.item.start;
     }
     position += static_cast<std::int64_t>(step);
   }
@@ -391,7 +425,7 @@ bool NextSalvaged(SalvageScan& scan, SalvageItem& item) {
     scan.position = item.end;
     return true;
   }
-  const std::int64_t to = PassOver(scan, from + 1, found);
+  const std::int64_t to = PassOver(scan, from + 1, ClaimedEnd(scan, from), found);
   item = Skipped(from, to);
   if (found.verdict != Verdict::kNone) {
     scan.pending = std::move(found.item);
