@@ -73,6 +73,14 @@ void Interrupt(std::uint8_t number, Registers& r) {
   }
 }
 
+std::uint16_t AllocateParagraphs(std::uint16_t paragraphs) {
+  Registers r;
+  r.eax = 0x4800;
+  r.ebx = paragraphs;
+  dos_int21(&r);
+  return r.carry ? 0 : static_cast<std::uint16_t>(r.eax);
+}
+
 int NameCall(std::uint16_t longFunction, std::uint16_t classicFunction, const char* name,
              Registers& r) {
   r.edx = Near(name);

@@ -13,6 +13,10 @@ struct Registers {
   bool zero = false;             // out: the zero flag (a key waits, for int 16h)
 };
 
+// A block of conventional memory outside the data segment, from DOS (int 21h 48h): its
+// segment, or 0 when DOS has no block of that many 16-byte paragraphs.
+std::uint16_t AllocateParagraphs(std::uint16_t paragraphs);
+
 // A near pointer as DOS takes it in DX, SI or DI: its offset in the data segment.
 inline std::uint32_t Near(const void* p) { return reinterpret_cast<std::uint32_t>(p); }
 

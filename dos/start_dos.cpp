@@ -76,6 +76,13 @@ std::uint16_t ProgramPrefix() {
 // the heap takes what lies between the bss and the stack's share.
 extern "C" [[noreturn]] void dos_run(std::uint32_t stackTop) {
   zelt::dos::StartHeap(stackTop > kStackBytes ? stackTop - kStackBytes : 0);
+  // DOS gave the program its largest block; what lies beyond the data segment goes back, for
+  // the blocks the program asks of DOS later (int 21h 48h).
+  zelt::dos::Registers r;
+  r.eax = 0x4A00;
+  r.ebx = zelt::dos::DataSegment() - zelt::dos::ProgramPrefix() + (stackTop + 16) / 16;
+  r.es = zelt::dos::ProgramPrefix();
+  zelt::dos::Int21(r);
   for (auto* f = init_array_start; f != init_array_end; ++f) (*f)();
   std::exit(main(0, nullptr));
 }

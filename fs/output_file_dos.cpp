@@ -6,6 +6,7 @@
 #include "fs/output_file.h"
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,12 @@ namespace {
 
 constexpr int kFileExists = 80;
 
-// The files restored so far, each as a hash of the name DOS keeps on disk for it: four bytes a
-// file in the data segment, whose room is scarce.
-std::vector<std::uint32_t> restored;
+// The files restored so far, each as a hash of the name DOS keeps on disk for it, four bytes a
+// file in 64 KiB blocks outside the data segment, which has no room for a list that grows with
+// the archive.
+constexpr std::uint32_t kHashesPerBlock = 0x4000;
+std::vector<std::uint16_t> hashBlocks;
+std::uint32_t hashCount = 0;
 
 std::uint32_t Hash(std::string_view text) {
   std::uint32_t h = 2166136261u;
@@ -52,14 +56,33 @@ bool RestoredInThisRun(const std::string& name) {
   const std::string onDisk = NameOnDisk(name);
   if (onDisk.empty()) return false;
   const std::uint32_t h = Hash(onDisk);
-  for (std::uint32_t r : restored)
-    if (r == h) return true;
+  std::uint32_t chunk[64];
+  for (std::uint32_t at = 0; at < hashCount; at += 64) {
+    const std::uint32_t n = hashCount - at < 64 ? hashCount - at : 64;
+    dos::CopyFromFar(hashBlocks[at / kHashesPerBlock],
+                     static_cast<std::uint16_t>((at % kHashesPerBlock) * 4), chunk, n * 4);
+    for (std::uint32_t i = 0; i < n; ++i)
+      if (chunk[i] == h) return true;
+  }
   return false;
 }
 
 void NoteRestored(const std::string& name) {
   const std::string onDisk = NameOnDisk(name);
-  if (!onDisk.empty()) restored.push_back(Hash(onDisk));
+  if (onDisk.empty()) return;
+  if (hashCount % kHashesPerBlock == 0) {
+    const std::uint16_t block = dos::AllocateParagraphs(0x1000);
+    if (block == 0) {
+      // As for any request that cannot be met: "Za mało pamięci".
+      if (const std::new_handler outOfMemory = std::get_new_handler()) outOfMemory();
+      return;
+    }
+    hashBlocks.push_back(block);
+  }
+  const std::uint32_t h = Hash(onDisk);
+  dos::CopyToFar(hashBlocks.back(), static_cast<std::uint16_t>((hashCount % kHashesPerBlock) * 4),
+                 &h, 4);
+  ++hashCount;
 }
 
 // Where a file of the name exists: a temporary file beside it.

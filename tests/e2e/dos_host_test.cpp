@@ -267,19 +267,24 @@ TEST(DosHost, AFileRestoredInThisRunIsNeverReplacedByANameThatDosCutsToIt) {
   using namespace sfx;
   Sandbox box;
   const std::string stub = FileBytes(DosProgram("ZELTSFX.EXE"));
-  // Without the long-name services DOS makes LONGNAME.TXT of both names.
-  box.WriteFile("dos/SETUP.EXE",
-                stub + ArchivePart(stub.size(), "",
-                                   {StoredFile("longname1.txt", "first"),
-                                    StoredFile("longname2.txt", "second"),
-                                    StoredFile("OTHER.TXT", "other")}),
-                0, 0755);
+  // Without the long-name services DOS makes LONGNAME.TXT of both names. The files before them
+  // fill more than one chunk of the list of restored files that the stub looks through.
+  std::vector<std::string> entries = {StoredFile("longname1.txt", "first")};
+  std::string lines = "longname1.txt\n";
+  for (int i = 0; i < 150; ++i) {
+    const std::string name = "F" + std::to_string(1000 + i) + ".TXT";
+    entries.push_back(StoredFile(name, name));
+    lines += name + "\n";
+  }
+  entries.push_back(StoredFile("longname2.txt", "second"));
+  entries.push_back(StoredFile("OTHER.TXT", "other"));
+  box.WriteFile("dos/SETUP.EXE", stub + ArchivePart(stub.size(), "", entries), 0, 0755);
   // A file that stood there before the run is replaced as usual.
   box.WriteFile("dos/OTHER.TXT", "old");
   const DosRun dos = RunInDosBox(box, "dos", "SETUP.EXE x");
   EXPECT_EQ(dos.exitCode, 1);
-  EXPECT_EQ(dos.out, "\nSETUP - samorozpakowująca się paczka\n  programu Zelt  *  wersja 2.3\n\n"
-                     "longname1.txt\nlongname2.txt <- Błąd utworzenia pliku!\nOTHER.TXT\n");
+  EXPECT_EQ(dos.out, "\nSETUP - samorozpakowująca się paczka\n  programu Zelt  *  wersja 2.3\n\n" +
+                         lines + "longname2.txt <- Błąd utworzenia pliku!\nOTHER.TXT\n");
   EXPECT_EQ(box.ReadFile("dos/LONGNAME.TXT"), "first");
   EXPECT_EQ(box.ReadFile("dos/OTHER.TXT"), "other");
 }
