@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Uses installed programs as a user would, from directories other than the installation's: packs
 # and lists a small tree, makes a self-extracting archive with -szeltsfx (the stub found in the
-# installation's library directory, not beside the packer) and runs it in yet another directory.
+# installation's library directory, not beside the packer) and runs it in yet another directory,
+# and makes one for Windows with -szeltwin where the Windows stub is installed.
 # Usage: use_installed.sh PREFIX (the directory that holds bin/ and lib/zelt/).
 set -euo pipefail
 prefix=$1
@@ -29,11 +30,13 @@ cmp -s -n "$(stat -c %s "$stub")" "$stub" "$work/archives/setup.exe" ||
   fail "setup.exe does not start with the installed stub"
 [ -x "$work/archives/setup.exe" ] || fail "setup.exe is not executable"
 
-# The DOS stub is found the same way, under its own short name.
-out=$("$zelt" a -szeltdos "$work/archives/dossetup" docs) || fail "DOS self-extracting pack: $out"
-dos_stub=$prefix/lib/zelt/zeltdos.sfx
-cmp -s -n "$(stat -c %s "$dos_stub")" "$dos_stub" "$work/archives/dossetup.exe" ||
-  fail "dossetup.exe does not start with the installed DOS stub"
+for copy in zeltwin zeltdos; do
+  stub=$prefix/lib/zelt/$copy.sfx
+  [ -e "$stub" ] || continue
+  out=$("$zelt" a -s$copy "$work/archives/$copy-setup" docs) || fail "-s$copy pack: $out"
+  cmp -s -n "$(stat -c %s "$stub")" "$stub" "$work/archives/$copy-setup.exe" ||
+    fail "$copy-setup.exe does not start with the installed stub $copy.sfx"
+done
 
 cd "$work/elsewhere"
 out=$("$work/archives/setup.exe" x) || fail "self-extraction: $out"
@@ -41,4 +44,4 @@ diff -r "$work/src/docs" "$work/elsewhere/docs" >&2 || fail "self-extracted tree
 
 out=$("$zelt" --version) || fail "--version"
 [[ $out == *"wersja 6.14"* ]] || fail "--version output: $out"
-echo "installed programs in $prefix: pack, list, -szeltsfx, -szeltdos and self-extraction work"
+echo "installed programs in $prefix: pack, list, -szeltsfx, -szeltwin, -szeltdos and self-extraction work"
