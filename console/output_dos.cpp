@@ -42,6 +42,8 @@ bool HostWriteOutput(std::string_view bytes) {
 }
 
 bool HostOutputIsTerminal() { return IsConsole(1, 0x02); }
+// The DOS screen is drawn through the BIOS, never by escape sequences.
+bool HostTerminalTakesControl() { return false; }
 bool HostInputIsTerminal() { return IsConsole(0, 0x01); }
 
 }  // namespace zelt
