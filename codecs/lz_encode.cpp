@@ -8,6 +8,8 @@
 #include "codecs/lz_finders.h"
 #include "codecs/lz_full.h"
 #include "codecs/lz_flag_writer.h"
+#include "codecs/lz_window.h"
+#include "codecs/lz_window_finder.h"
 
 namespace zelt {
 namespace {
@@ -144,7 +146,33 @@ std::size_t EncodeAtLevel(std::uint8_t level, const std::uint8_t* source,
   return Parse<kStopAtN>(finder, level, source, destination, n);
 }
 
+// The window finder at every level that has matches.
+template <bool kStopAtN>
+std::size_t EncodeInWindow(std::uint8_t level, const std::uint8_t* source,
+                           std::uint8_t* destination, std::size_t n, lz::WindowFinder& finder) {
+  if (level >= 8) {
+    NoFinder none;
+    return Parse<kStopAtN>(none, level, source, destination, n);
+  }
+  finder.Reset(source, n, std::size_t{256} << level);
+  return Parse<kStopAtN>(finder, level, source, destination, n);
+}
+
 }  // namespace
+
+std::uint16_t LzEncodeBlockInWindow(std::uint8_t level, const std::uint8_t* source,
+                                    std::uint8_t* destination, std::uint16_t n,
+                                    lz::WindowFinder& finder) {
+  if (level >= 8 || n == 0) return n;
+  return static_cast<std::uint16_t>(EncodeInWindow<true>(level, source, destination, n, finder));
+}
+
+std::size_t LzEncodeFullInWindow(std::uint8_t level, const std::uint8_t* source,
+                                 std::uint8_t* destination, std::uint16_t n,
+                                 lz::WindowFinder& finder) {
+  if (n == 0) return 0;
+  return EncodeInWindow<false>(level, source, destination, n, finder);
+}
 
 LzEncoderMemory::~LzEncoderMemory() {
   delete chains;

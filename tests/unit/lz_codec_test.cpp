@@ -10,8 +10,10 @@
 #include "codecs/limits.h"
 #include "codecs/lz.h"
 #include "codecs/lz_full.h"
+#include "codecs/lz_window.h"
 #include "tests/unit/codec_test_data.h"
 #include "tests/unit/lz_oracle.h"
+#include "tests/unit/window_finder_instance.h"
 #include "tests/unit/packed_stream_source.h"
 
 namespace zelt {
@@ -31,10 +33,16 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 
 Bytes Text(const char* text) { return testdata::FromText(text); }
 
+// The encoder's stream, which the window finder of the real-mode build must give as well.
 Bytes EncodeFull(std::uint8_t level, const Bytes& input) {
   Bytes out(LzFullBound(input.size()));
   out.resize(LzEncodeFull(level, input.data(), out.data(),
                           static_cast<std::uint16_t>(input.size()), memory));
+  Bytes inWindow(LzFullBound(input.size()));
+  inWindow.resize(LzEncodeFullInWindow(level, input.data(), inWindow.data(),
+                                       static_cast<std::uint16_t>(input.size()),
+                                       testdata::WindowFinderInstance()));
+  EXPECT_EQ(inWindow, out) << "the window finder chose other matches";
   return out;
 }
 
@@ -96,15 +104,22 @@ TEST(LzLayout, EncoderAndReferenceGiveTheDefinedBytes) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(oracle::LzEncodePlain(c.level, c.input.data(), c.input.size()), c.packed);
     EXPECT_EQ(EncodeFull(c.level, c.input), c.packed);
-    // The block API gives the packed form only when it is shorter than the block.
-    Bytes out(c.input.size() + kEncoderSlack);
-    const std::uint16_t length = LzEncodeBlock(c.level, c.input.data(), out.data(),
-                                               static_cast<std::uint16_t>(c.input.size()), memory);
-    if (c.packed.size() < c.input.size()) {
-      ASSERT_EQ(length, c.packed.size());
-      EXPECT_EQ(Bytes(out.begin(), out.begin() + length), c.packed);
-    } else {
-      EXPECT_EQ(length, c.input.size());
+    // The block API gives the packed form only when it is shorter than the block; with either
+    // finder.
+    for (const bool inWindow : {false, true}) {
+      SCOPED_TRACE(inWindow ? "window finder" : "present finders");
+      Bytes out(c.input.size() + kEncoderSlack);
+      const auto n = static_cast<std::uint16_t>(c.input.size());
+      const std::uint16_t length =
+          inWindow ? LzEncodeBlockInWindow(c.level, c.input.data(), out.data(), n,
+                                           testdata::WindowFinderInstance())
+                   : LzEncodeBlock(c.level, c.input.data(), out.data(), n, memory);
+      if (c.packed.size() < c.input.size()) {
+        ASSERT_EQ(length, c.packed.size());
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + length), c.packed);
+      } else {
+        EXPECT_EQ(length, c.input.size());
+      }
     }
     Bytes decoded;
     EXPECT_TRUE(Decode(c.level, c.packed, c.input.size(), decoded));

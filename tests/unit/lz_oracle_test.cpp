@@ -11,8 +11,10 @@
 #include "codecs/limits.h"
 #include "codecs/lz.h"
 #include "codecs/lz_full.h"
+#include "codecs/lz_window.h"
 #include "tests/unit/codec_test_data.h"
 #include "tests/unit/lz_oracle.h"
+#include "tests/unit/window_finder_instance.h"
 
 namespace zelt {
 namespace {
@@ -21,36 +23,43 @@ using testdata::Bytes;
 
 LzEncoderMemory memory;
 
-// Compares both encoder entry points with the reference on one block and decodes the result.
+// Compares both encoder entry points, with the present finders and with the window finder of
+// the real-mode build, with the reference on one block and decodes the result.
 void ExpectSameAsReference(std::uint8_t level, const Bytes& block) {
   const std::size_t n = block.size();
+  const auto n16 = static_cast<std::uint16_t>(n);
   const Bytes expected = oracle::LzEncodePlain(level, block.data(), n);
   ASSERT_LE(expected.size(), LzFullBound(n));
 
-  Bytes full(LzFullBound(n));
-  full.resize(
-      LzEncodeFull(level, block.data(), full.data(), static_cast<std::uint16_t>(n), memory));
-  ASSERT_EQ(full.size(), expected.size());
-  ASSERT_TRUE(full == expected) << "first difference at byte "
-                                << (std::mismatch(full.begin(), full.end(), expected.begin()).first -
-                                    full.begin());
+  lz::WindowFinder& finder = testdata::WindowFinderInstance();
+  for (const bool inWindow : {false, true}) {
+    SCOPED_TRACE(inWindow ? "window finder" : "present finders");
+    Bytes full(LzFullBound(n));
+    full.resize(inWindow ? LzEncodeFullInWindow(level, block.data(), full.data(), n16, finder)
+                         : LzEncodeFull(level, block.data(), full.data(), n16, memory));
+    ASSERT_EQ(full.size(), expected.size());
+    ASSERT_TRUE(full == expected) << "first difference at byte "
+                                  << (std::mismatch(full.begin(), full.end(), expected.begin())
+                                          .first -
+                                      full.begin());
 
-  // The block API on an exact-size destination: the packed form when shorter than the block.
-  std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[n + kEncoderSlack]);
-  const std::uint16_t length =
-      LzEncodeBlock(level, block.data(), out.get(), static_cast<std::uint16_t>(n), memory);
-  if (expected.size() < n) {
-    ASSERT_EQ(length, expected.size());
-    ASSERT_EQ(0, std::memcmp(out.get(), expected.data(), length));
-  } else {
-    ASSERT_EQ(length, n);
+    // The block API on an exact-size destination: the packed form when shorter than the block.
+    std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[n + kEncoderSlack]);
+    const std::uint16_t length =
+        inWindow ? LzEncodeBlockInWindow(level, block.data(), out.get(), n16, finder)
+                 : LzEncodeBlock(level, block.data(), out.get(), n16, memory);
+    if (expected.size() < n) {
+      ASSERT_EQ(length, expected.size());
+      ASSERT_EQ(0, std::memcmp(out.get(), expected.data(), length));
+    } else {
+      ASSERT_EQ(length, n);
+    }
   }
 
   std::unique_ptr<std::uint8_t[]> packed(new std::uint8_t[expected.size()]);
   std::memcpy(packed.get(), expected.data(), expected.size());
   std::unique_ptr<std::uint8_t[]> decoded(new std::uint8_t[n]);
-  ASSERT_TRUE(LzDecodeBlock(level, packed.get(), expected.size(), decoded.get(),
-                            static_cast<std::uint16_t>(n)));
+  ASSERT_TRUE(LzDecodeBlock(level, packed.get(), expected.size(), decoded.get(), n16));
   ASSERT_EQ(0, std::memcmp(decoded.get(), block.data(), n));
 }
 
