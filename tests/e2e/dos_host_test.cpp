@@ -289,6 +289,23 @@ TEST(DosHost, AFileRestoredInThisRunIsNeverReplacedByANameThatDosCutsToIt) {
   EXPECT_EQ(box.ReadFile("dos/OTHER.TXT"), "other");
 }
 
+TEST(DosHost, DeviceNamesAreNeverRestored) {
+  DOS_PROGRAMS_ONLY();
+  using namespace sfx;
+  Sandbox box;
+  const std::string stub = FileBytes(DosProgram("ZELTSFX.EXE"));
+  box.WriteFile("dos/SETUP.EXE",
+                stub + ArchivePart(stub.size(), "",
+                                   {StoredFile("NUL.TXT", "x"), StoredFile("SUB\\aux", "y"),
+                                    StoredFile("A.TXT", "a")}),
+                0, 0755);
+  const DosRun dos = RunInDosBox(box, "dos", "SETUP.EXE x");
+  EXPECT_EQ(dos.exitCode, 1);
+  EXPECT_EQ(dos.out, "\nSETUP - samorozpakowująca się paczka\n  programu Zelt  *  wersja 2.3\n\n"
+                     "NUL.TXT <- Niedozwolona ścieżka!\nSUB\\aux <- Niedozwolona ścieżka!\nA.TXT\n");
+  EXPECT_EQ(box.ReadFile("dos/A.TXT"), "a");
+}
+
 TEST(DosHost, TooLittleMemoryEndsWithItsMessageAndCode203) {
   DOS_PROGRAMS_ONLY();
   using namespace sfx;
