@@ -99,6 +99,13 @@ DosRun RunInDosBox(const Sandbox& box, const std::string& dir, const std::string
   return run;
 }
 
+// dos/SETUP.EXE: the DOS stub and an archive of `entries` (tests/e2e/sfx_archive.h).
+void WriteDosSetup(const Sandbox& box, const std::vector<std::string>& entries,
+                   const std::string& label = "") {
+  const std::string stub = FileBytes(DosProgram("ZELTSFX.EXE"));
+  box.WriteFile("dos/SETUP.EXE", stub + sfx::ArchivePart(stub.size(), label, entries), 0, 0755);
+}
+
 // The POSIX stub's lines in the DOS presentation: '\' in names.
 std::string DosPresentation(std::string text) {
   for (char& c : text)
@@ -242,11 +249,7 @@ TEST(DosHost, TheCommentWaitEndsByAKeyOrByItsTimeout) {
   DOS_PROGRAMS_ONLY();
   using namespace sfx;
   Sandbox box;
-  const std::string stub = FileBytes(DosProgram("ZELTSFX.EXE"));
-  box.WriteFile("dos/SETUP.EXE",
-                stub + ArchivePart(stub.size(), "Etykieta",
-                                   {Comment(kPolishCp852), StoredFile("A.TXT", "a")}),
-                0, 0755);
+  WriteDosSetup(box, {Comment(kPolishCp852), StoredFile("A.TXT", "a")}, "Etykieta");
   std::filesystem::copy_file(DosProgram("PUTKEY.EXE"), box.Path("dos/PUTKEY.EXE"));
   const std::string expected = "\nSETUP - samorozpakowująca się paczka\n"
                                "  programu Zelt  *  wersja 2.3\nEtykieta\n\n\n"
@@ -266,7 +269,6 @@ TEST(DosHost, AFileRestoredInThisRunIsNeverReplacedByANameThatDosCutsToIt) {
   DOS_PROGRAMS_ONLY();
   using namespace sfx;
   Sandbox box;
-  const std::string stub = FileBytes(DosProgram("ZELTSFX.EXE"));
   // Without the long-name services DOS makes LONGNAME.TXT of both names. The files before them
   // fill more than one chunk of the list of restored files that the stub looks through.
   std::vector<std::string> entries = {StoredFile("longname1.txt", "first")};
@@ -278,7 +280,7 @@ TEST(DosHost, AFileRestoredInThisRunIsNeverReplacedByANameThatDosCutsToIt) {
   }
   entries.push_back(StoredFile("longname2.txt", "second"));
   entries.push_back(StoredFile("OTHER.TXT", "other"));
-  box.WriteFile("dos/SETUP.EXE", stub + ArchivePart(stub.size(), "", entries), 0, 0755);
+  WriteDosSetup(box, entries);
   // A file that stood there before the run is replaced as usual.
   box.WriteFile("dos/OTHER.TXT", "old");
   const DosRun dos = RunInDosBox(box, "dos", "SETUP.EXE x");
@@ -293,12 +295,8 @@ TEST(DosHost, DeviceNamesAreNeverRestored) {
   DOS_PROGRAMS_ONLY();
   using namespace sfx;
   Sandbox box;
-  const std::string stub = FileBytes(DosProgram("ZELTSFX.EXE"));
-  box.WriteFile("dos/SETUP.EXE",
-                stub + ArchivePart(stub.size(), "",
-                                   {StoredFile("NUL.TXT", "x"), StoredFile("SUB\\aux", "y"),
-                                    StoredFile("A.TXT", "a")}),
-                0, 0755);
+  WriteDosSetup(box, {StoredFile("NUL.TXT", "x"), StoredFile("SUB\\aux", "y"),
+                      StoredFile("A.TXT", "a")});
   const DosRun dos = RunInDosBox(box, "dos", "SETUP.EXE x");
   EXPECT_EQ(dos.exitCode, 1);
   EXPECT_EQ(dos.out, "\nSETUP - samorozpakowująca się paczka\n  programu Zelt  *  wersja 2.3\n\n"
@@ -310,9 +308,7 @@ TEST(DosHost, TooLittleMemoryEndsWithItsMessageAndCode203) {
   DOS_PROGRAMS_ONLY();
   using namespace sfx;
   Sandbox box;
-  const std::string stub = FileBytes(DosProgram("ZELTSFX.EXE"));
-  box.WriteFile("dos/SETUP.EXE", stub + ArchivePart(stub.size(), "", {StoredFile("A.TXT", "a")}),
-                0, 0755);
+  WriteDosSetup(box, {StoredFile("A.TXT", "a")});
   std::filesystem::copy_file(DosProgram("EATMEM.EXE"), box.Path("dos/EATMEM.EXE"));
   // Enough memory to load the stub and print, not enough for its 32 KiB work buffer.
   const DosRun dos = RunInDosBox(box, "dos", "SETUP.EXE x", {"EATMEM.EXE 64"});
