@@ -126,8 +126,14 @@ RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
   FileSink sink(output);
   PayloadResult payload = ReadPayload(reader, entry, fields, sink, options);
   // The last bytes may still wait in the file's buffer: a disk that refuses them fails the entry
-  // here, before the time and attributes are set and their errors let go.
+  // here. So does a time or an attribute that cannot be given: the file is restored with all
+  // that the entry says of it, or not at all.
   if (payload == PayloadResult::kComplete && !sink.Flush()) payload = PayloadResult::kOutputFailed;
+  if (payload == PayloadResult::kComplete) {
+    SetFileTime(output, fields.dateTime);
+    SetOutputAttributes(output, fields.attributes);
+    if (IoResult() != 0) payload = PayloadResult::kOutputFailed;
+  }
   if (payload != PayloadResult::kComplete) {
     DiscardOutputFile(output);
     pendingOutput = nullptr;
@@ -135,9 +141,6 @@ RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
                                                      : " <- Błąd utworzenia pliku!"));
     return RestoreResult::kFailed;
   }
-  SetFileTime(output, fields.dateTime);
-  SetOutputAttributes(output, fields.attributes);
-  IoResult();
   const bool committed = CommitOutputFile(output, place, outputName);
   pendingOutput = nullptr;
   if (!committed) {

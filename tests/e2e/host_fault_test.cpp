@@ -340,6 +340,16 @@ TEST_F(HostFaults, AddingWithThePoolReading) {
   setenv("ZELT_THREADS", "1", 1);
 }
 
+TEST_F(HostFaults, Updating) {
+  Check({"a update",
+         [](const Sandbox& box) {
+           TreeAndArchive(box);
+           box.WriteFile("d/a.txt", Text(3500), UtcTime(2001, 1, 1, 0, 0, 0));
+           box.WriteFile("d/new.txt", "nowy", UtcTime(2001, 1, 1, 0, 0, 0));
+         },
+         {"a", "arch", "d"}});
+}
+
 TEST_F(HostFaults, Deleting) {
   std::string log;
   Check({"d", TreeAndArchive, {"d", "arch", "d/a.txt"}}, &log);
@@ -348,6 +358,30 @@ TEST_F(HostFaults, Deleting) {
 
 TEST_F(HostFaults, DeletingInPlace) {
   Check({"d -n", TreeAndArchive, {"d", "-n", "arch", "d/a.txt"}});
+}
+
+// Into a destination that holds an older a.txt (replaced through a file beside it) and none of
+// the others (created under their names, with their directory).
+void ArchiveAndOlderFile(const Sandbox& box) {
+  box.WriteFile("arch.zel", Archive(), 0, 0644);
+  box.WriteFile("out/d/a.txt", "stare", UtcTime(1990, 1, 1, 0, 0, 0), 0644);
+}
+
+TEST_F(HostFaults, Extracting) {
+  Check({"x", ArchiveAndOlderFile, {"x", "arch", "out/"}});
+}
+
+TEST_F(HostFaults, TheStubExtracting) {
+  Check({"stub",
+         [](const Sandbox& box) {
+           box.WriteFile("setup.exe",
+                         MadeArchive({"a", "-s./stub", "-zopis.txt", "setup", "d"}, "setup.exe"),
+                         0, 0755);
+           box.WriteFile("out/d/a.txt", "stare", UtcTime(1990, 1, 1, 0, 0, 0), 0644);
+         },
+         {"x"},
+         "out",
+         true});
 }
 
 }  // namespace
