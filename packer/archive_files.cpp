@@ -151,17 +151,4 @@ void FinishNewArchive(NewArchive& archive, bool executable, bool replacesFile) {
   NewArchiveInPlace();
 }
 
-void PlaceNewArchive(NewArchive& archive, bool executable) {
-  SyncAndCloseNewArchive(archive);
-  switch (PlaceNewFile(settings.tempPath, settings.archiveName, executable)) {
-    case PlaceResult::kTargetExists:
-      NewArchiveExists();
-    case PlaceResult::kFailed:
-      CannotWriteArchive();
-    case PlaceResult::kPlaced:
-      break;
-  }
-  NewArchiveInPlace();
-}
-
 }  // namespace zelt

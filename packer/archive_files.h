@@ -56,9 +56,7 @@ void WriteNewTrailer(NewArchive& archive, std::int32_t start);
 // stub stands in front of it); a failure ends with "Nie mogę utworzyć paczki", the old archive
 // untouched and the temporary copy removed.
 void FinishNewArchive(NewArchive& archive, bool executable, bool replacesFile);
-// The same for a new archive that must not replace anything: when a file of its name appeared
-// meanwhile, "Paczka " + name + " już istnieje", and the temporary copy is removed.
-void PlaceNewArchive(NewArchive& archive, bool executable);
+// "Paczka " + name + " już istnieje".
 [[noreturn]] void NewArchiveExists();
 
 }  // namespace zelt

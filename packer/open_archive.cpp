@@ -48,7 +48,7 @@ void CannotOpenArchive() { EndWithError("Nie mogę otworzyć paczki ", settings.
 
 void NotAnArchive() { EndWithError("Plik ", settings.archiveName, " nie jest paczką Z"); }
 
-void OpenArchiveForReading(File& archive) {
+void OpenArchiveFileForReading(File& archive) {
   AssignExisting(archive, settings.archiveName);
   OpenExisting(archive, Access::kRead);
   const int error = IoResult();
@@ -57,6 +57,10 @@ void OpenArchiveForReading(File& archive) {
     CannotOpenArchive();
   }
   if (!LockFile(archive, FileLock::kReader) && IoResult() != 0) CannotOpenArchive();
+}
+
+void OpenArchiveForReading(File& archive) {
+  OpenArchiveFileForReading(archive);
   switch (IsArchive(archive)) {
     case kIsArchive:
       return;

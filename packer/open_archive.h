@@ -12,6 +12,9 @@ namespace zelt {
 // "Nie mogę otworzyć paczki " (it cannot be opened or read, or is no regular file) or "Plik ...
 // nie jest paczką Z".
 void OpenArchiveForReading(File& archive);
+// The same without the check that the file holds an archive (for the repair, which looks for one
+// itself).
+void OpenArchiveFileForReading(File& archive);
 
 enum class ArchiveClaim { kExisting, kNew };
 

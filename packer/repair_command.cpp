@@ -81,13 +81,9 @@ void RepairCommand() {
     NewArchiveExists();
   }
 
+  // Read under the readers' lock, so that no d -n changes it meanwhile.
   File old;
-  AssignExisting(old, oldName);
-  OpenExisting(old, Access::kRead);
-  if (const int error = IoResult(); error != 0) {
-    if (IsMissingFileError(error)) CannotFindArchive();
-    CannotOpenArchive();
-  }
+  OpenArchiveFileForReading(old);
   FileSource source(old);
   SalvageScan scan;
   if (!BeginSalvage(scan, source, settings.plainBuffer.data(), settings.packedBuffer.data(),
@@ -103,10 +99,15 @@ void RepairCommand() {
   if (!scan.label.empty()) WriteLine(scan.label);
   WriteLine();
 
-  // From here on the archive being written is the new one.
+  // From here on the archive being written is the new one. Its name is claimed by an empty file
+  // made only where nothing stands, under the writers' lock, which the finished archive replaces:
+  // no other run can take the name meanwhile, and a break leaves nothing.
   settings.archiveName = newName;
   settings.archivePath = ExpandFullPath(newName);
   settings.archiveFile = newName;
+  File claim;
+  if (OpenArchiveForWriting(claim, Access::kRead, false, true) == ArchiveClaim::kExisting)
+    NewArchiveExists();
   NewArchive copy;
   CreateNewArchive(copy);
   ByteSink& sink = copy;
@@ -127,7 +128,11 @@ void RepairCommand() {
   CloseFile(old);
   IoResult();
   WriteNewTrailer(copy, scan.start);
-  PlaceNewArchive(copy, scan.start != 0);
+  // The claim's file is closed before the archive takes its place (a system may not rename over
+  // an open file); the writers' lock lasts to the end of the run.
+  CloseFile(claim);
+  IoResult();
+  FinishNewArchive(copy, scan.start != 0, false);
   CloseStatusArea();
 
   WriteLine();
