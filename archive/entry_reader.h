@@ -13,7 +13,6 @@
 
 #include "archive/byte_sink.h"
 #include "archive/byte_source.h"
-#include "codecs/method.h"
 
 namespace zelt {
 
@@ -71,8 +70,7 @@ enum class PayloadResult { kComplete, kDamaged, kOutputFailed };
 using PayloadProgress = void (*)(std::int64_t bytes, std::int64_t archivePosition);
 
 // Restores the payload of a file entry into `output` through the two work buffers (each
-// kMaxCodecBlock bytes: nothing longer is read into either or decoded; without `packed` every
-// packed block is decoded straight from the source, which needs one 32 KiB buffer fewer): `size` raw bytes without
+// kMaxCodecBlock bytes: nothing longer is read into either or decoded): `size` raw bytes without
 // "Comp", DataBlocks with "Comp" 00, nothing for any other kind. Damaged: data past the body,
 // a block of 0 bytes or more than remain, N or P above the buffers, the one-byte descriptor
 // before a full one, a descriptor longer than kMaxDescriptor, a decoder's complaint.
@@ -80,6 +78,12 @@ PayloadResult ReadFilePayload(EntryReader& reader, const Entry& entry,
                               const FileEntryFields& fields, ByteSink& output,
                               std::uint8_t* plain, std::uint8_t* packed,
                               PayloadProgress progress);
+// The same with every packed block decoded straight from the source, in order, through a small
+// chunk (codecs/packed_input.h): one 32 KiB buffer fewer, `packed` is not used.
+PayloadResult StreamFilePayload(EntryReader& reader, const Entry& entry,
+                                const FileEntryFields& fields, ByteSink& output,
+                                std::uint8_t* plain, std::uint8_t* packed,
+                                PayloadProgress progress);
 
 // The DataBlocks of a payload one by one, under the damage rules of ReadFilePayload, for a
 // reader that decodes them elsewhere.
@@ -102,16 +106,17 @@ DataBlockCursor BeginDataBlocks(const Entry& entry, const FileEntryFields& field
 // restored the entry's size.
 BlockStep NextDataBlock(ByteSource& source, DataBlockCursor& cursor, DataBlockFrame& block,
                         std::uint8_t* plain, std::uint8_t* packed);
-// Decodes a packed block that NextDataBlock framed into `plain`: from `packed` when given, else
-// from the source where NextDataBlock left it.
-DecodeResult DecodeFramedBlock(ByteSource& source, const DataBlockFrame& block,
-                               std::uint8_t* plain, const std::uint8_t* packed);
+
 
 enum class CommentResult { kText, kNoText, kDamaged };
 
 // The text of a "Comment" entry. No text: no usable "Size", a size of 0, or a "Comp" field with
 // a value (no compressed comment is defined). Damaged: the fields or the text run past the body.
 CommentResult ReadComment(EntryReader& reader, const Entry& entry, std::string& text);
+// The same into a work buffer (kMaxCodecBlock bytes), for a program with little memory; a text
+// longer than the buffer is damage. `length` gets the text's length.
+CommentResult ReadComment(EntryReader& reader, const Entry& entry, std::uint8_t* buffer,
+                          std::size_t& length);
 
 // Copies the record, header and body, byte for byte to the end of `sink` through `buffer`
 // (kMaxCodecBlock bytes). False when the sink refused a write or the body could not be read.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/output_stream.h"
+#include "console/output_stream_host.h"
 #include "console/status_row.h"
 #include "fs/codepage.h"
 #include "fs/platform.h"
@@ -15,7 +16,7 @@ void WriteRaw(std::string_view hostBytes) {
   AppendOutput(hostBytes);
 }
 
-void WriteText(std::string_view cp852) { WriteRaw(Cp852ToUtf8(cp852)); }
+void WriteText(std::string_view cp852) { WriteRaw(HostText(cp852)); }
 
 void WriteName(std::string_view cp852) {
   std::string shown(cp852);
@@ -24,7 +25,7 @@ void WriteName(std::string_view cp852) {
     if (b < 0x20 || b == 0x7F) c = '?';
     if (c == '\\') c = kShownSeparator;
   }
-  WriteRaw(Cp852ToUtf8(shown));
+  WriteRaw(HostText(shown));
 }
 
 void WriteHostName(std::string_view hostBytes) { WriteRaw(PrintableUtf8(hostBytes)); }

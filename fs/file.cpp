@@ -13,7 +13,6 @@ ReadHook readHook = nullptr;
 
 namespace {
 
-constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 // The program's thread alone sets it: reads that other threads make (ReadClaimed) keep their
 // errors to themselves.
 int pendingError = 0;
@@ -40,7 +39,7 @@ std::size_t ReadAt(File& f, std::uint8_t* destination, std::size_t n, std::int64
 }
 
 void EnsureBuffer(File& f) {
-  if (f.buffer.empty()) f.buffer.resize(kBufferSize);
+  if (f.buffer.empty()) f.buffer.resize(kFileWindowSize);
 }
 
 }  // namespace
@@ -142,7 +141,7 @@ std::size_t ReadThroughWindow(File& file, std::uint8_t* out, std::size_t n) {
       file.position += static_cast<std::int64_t>(take);
       continue;
     }
-    if (n - done >= kBufferSize) {  // large reads bypass the window
+    if (n - done >= kFileWindowSize) {  // large reads bypass the window
       const std::size_t got = ReadAt(file, out + done, n - done, file.position, n - done);
       done += got;
       file.position += static_cast<std::int64_t>(got);
@@ -151,7 +150,7 @@ std::size_t ReadThroughWindow(File& file, std::uint8_t* out, std::size_t n) {
     EnsureBuffer(file);
     file.bufferStart = file.position;
     file.bufferLength =
-        ReadAt(file, file.buffer.data(), kBufferSize, file.position, n - done);
+        ReadAt(file, file.buffer.data(), kFileWindowSize, file.position, n - done);
     if (file.bufferLength == 0) break;
   }
   return done;
@@ -222,10 +221,10 @@ void WriteBytes(File& file, const void* source, std::size_t n) {
     FlushWindow(file);
     file.bufferStart = file.position;
   }
-  if (file.bufferLength + n > kBufferSize) {
+  if (file.bufferLength + n > kFileWindowSize) {
     FlushWindow(file);
     file.bufferStart = file.position;
-    if (n >= kBufferSize) {  // large writes bypass the window
+    if (n >= kFileWindowSize) {  // large writes bypass the window
       WriteAt(file, in, n, file.position);
       file.position += static_cast<std::int64_t>(n);
       return;

@@ -39,6 +39,8 @@ void HostStartWriteback(std::intptr_t handle, std::int64_t offset, std::int64_t 
 FileStamp HostStamp(std::intptr_t handle);
 std::uint32_t HostGetTime(std::intptr_t handle);
 void HostSetTime(std::intptr_t handle, std::uint32_t dosTime);
+// The bytes of a file's window (fs/file.h): reads and writes of fewer bytes go through it.
+extern const std::size_t kFileWindowSize;
 bool HostIsMissingError(int code);
 bool HostIsExistingError(int code);
 // The locks of fs/file.h on an open handle; a break while one waits ends the program.

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(result != PayloadResult::kOutputFailed);
         // Decoded straight from the archive, as the stub does, the payload is the same.
         MemorySink streamed;
-        Check(ReadFilePayload(reader, entry, fields, streamed, plain.data(), nullptr, nullptr) ==
+        Check(StreamFilePayload(reader, entry, fields, streamed, plain.data(), nullptr, nullptr) ==
                   result &&
               streamed.bytes == restored.bytes);
         // A complete payload restores exactly the size its entry names, or nothing for a kind

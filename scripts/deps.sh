@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a job needs, when they are missing. Usage: scripts/deps.sh [job]
-#   build  what building the programs needs: the compiler, CMake, and musl, the static stub's
-#          C library (the demo's and the installation's job);
+#   build  what building the programs needs: the compiler, CMake, musl, the static stub's
+#          C library, and the compiler's 32-bit support, which the DOS stub is built with
+#          (the demo's and the installation's job);
 #   test   (the default) that, and what the tests need besides: the test framework, the
 #          terminal emulator library of the terminal tests, the man page and package linters,
-#          the package tools, the cross-compiler and Wine for the Windows build, DOSBox and the
-#          32-bit compiler support for the DOS build, clang, its fuzzing runtimes and clang-tidy;
+#          the package tools, the cross-compiler and Wine for the Windows build, DOSBox for the DOS
+#          build, clang, its fuzzing runtimes and clang-tidy;
 #   bench  the test job's, and the libraries the codec benchmark measures the codecs against
 #          (zlib, zstd, lz4); the build itself needs none of them.
 set -euo pipefail
@@ -17,13 +18,12 @@ esac
 
 # Packages that need nothing of what they recommend (the compilers' extras; Wine's fonts, sound
 # and graphics), and those installed with it.
-plain_packages=(cmake g++ make musl-tools musl-dev)
+plain_packages=(cmake g++ g++-multilib make musl-tools musl-dev)
 packages=()
 if [ "$job" != build ]; then
   # dpkg-dev and file let cpack work out the package's dependencies; clang-tidy checks the
   # sources (scripts/tidy.sh).
-  packages+=(libgtest-dev libvterm-dev pkg-config mandoc lintian dpkg-dev file clang clang-tidy
-    g++-multilib)
+  packages+=(libgtest-dev libvterm-dev pkg-config mandoc lintian dpkg-dev file clang clang-tidy)
   plain_packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 dosbox)
 fi
 [ "$job" = bench ] && packages+=(zlib1g-dev libzstd-dev liblz4-dev)

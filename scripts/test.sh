@@ -2,8 +2,8 @@
 # Builds and runs every test, in the Release build and in the sanitizer build, checks the sources
 # with clang-tidy, runs the unit and end-to-end suites in the thread-sanitizer build (a race, in
 # the programs or in the tests, fails its test), checks the Debian package made from the Release
-# build (installing and using it on CI), and cross-builds the Windows programs and tests them
-# under Wine.
+# build (installing and using it on CI), cross-builds the Windows programs and tests them under
+# Wine, and builds the DOS stub and tests it in DOSBox.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -16,3 +16,4 @@ scripts/build.sh asan
 scripts/build.sh tsan
 (cd build-tsan && ctest --output-on-failure -j "$jobs" -L '^(unit|e2e)$')
 scripts/test-windows.sh
+scripts/test-dos.sh

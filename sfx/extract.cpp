@@ -50,6 +50,7 @@ int ExtractOwnArchive() {
   options.processAll = true;
   options.keepReadOnlyFiles = true;
   options.plain = plain.data();
+  options.readPayload = StreamFilePayload;
 
   bool allRestored = true;
   Entry entry;
@@ -60,7 +61,7 @@ int ExtractOwnArchive() {
     } else if (entry.type == kTypeArchive) {
       if (RestoreEntry(reader, entry, options) == RestoreResult::kFailed) allRestored = false;
     } else if (entry.type == kTypeComment) {
-      if (!ShowComment(reader, entry)) allRestored = false;
+      if (!ShowComment(reader, entry, plain.data())) allRestored = false;
     }
   }
   if (reader.walkDamaged) {
