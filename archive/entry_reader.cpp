@@ -137,6 +137,7 @@ FileEntryFields ReadFileEntryFields(EntryReader& reader, const Entry& entry) {
   std::uint8_t length = 0;
   while (NextField(in, tag, length)) {
     if (tag == kTagSize && length == 4) {
+      fields.sizeOffset = source.Position();
       fields.size = in.U32();
     } else if (tag == kTagAttr && length == 1) {
       fields.attributes = in.U8();

@@ -51,6 +51,7 @@ inline constexpr std::uint32_t kNoSize = 0xFFFFFFFF;
 
 struct FileEntryFields {
   std::uint32_t size = kNoSize;  // kNoSize when there is no usable "Size" field
+  std::int64_t sizeOffset = 0;   // where the value of that "Size" field lies
   std::uint8_t attributes = 0;
   std::uint32_t dateTime = 0;    // 0 when there is no usable "MsTime" field
   bool hasDateTime = false;

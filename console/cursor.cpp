@@ -12,7 +12,7 @@ namespace {
 
 void SendVisibility(bool visible) {
   CheckBreak();
-  if (!OutputIsTerminal()) return;
+  if (!OutputTakesScreenControl()) return;
   std::string out;
   SetCursorVisible(out, visible);
   WriteControl(out);

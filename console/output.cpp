@@ -12,12 +12,15 @@ namespace {
 
 std::string pending;
 bool outputDead = false;
-int terminalState = -1;  // unknown until first asked
+int terminalState = -1;  // unknown until first asked: 0 none, 1 plain text only, 2 drawable
 
-bool Terminal() {
-  if (terminalState < 0) terminalState = HostOutputIsTerminal() ? 1 : 0;
-  return terminalState == 1;
+int TerminalState() {
+  if (terminalState < 0)
+    terminalState = !HostOutputIsTerminal() ? 0 : HostTerminalTakesControl() ? 2 : 1;
+  return terminalState;
 }
+
+bool Terminal() { return TerminalState() != 0; }
 
 void Send() {
   if (!outputDead && !HostWriteOutput(pending)) {
@@ -80,6 +83,8 @@ void FlushOutput() {
 bool LineOpen() { return lineOpen; }
 
 bool OutputIsTerminal() { return Terminal(); }
+
+bool OutputTakesScreenControl() { return TerminalState() == 2; }
 
 bool InputIsTerminal() { return HostInputIsTerminal(); }
 

@@ -26,6 +26,9 @@ void WriteControl(std::string_view hostBytes);
 bool LineOpen();
 
 bool OutputIsTerminal();
+// A terminal that takes the status area's control sequences; on any other output (a file, a
+// pipe, TERM=dumb, no TERM) the status area draws nothing and no escape sequence is written.
+bool OutputTakesScreenControl();
 bool InputIsTerminal();
 
 // Exit code used when standard output went away under the program.

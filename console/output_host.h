@@ -8,6 +8,9 @@ namespace zelt {
 // console/screen_codes.h) to standard output; false when standard output is gone.
 bool HostWriteOutput(std::string_view bytes);
 bool HostOutputIsTerminal();
+// Whether the terminal of standard output takes the control sequences of the status area: not a
+// terminal that says it takes none (TERM=dumb, or no TERM at all).
+bool HostTerminalTakesControl();
 bool HostInputIsTerminal();
 
 }  // namespace zelt

@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
 
 #include "console/output_host.h"
 
@@ -19,6 +21,11 @@ bool HostWriteOutput(std::string_view bytes) {
 }
 
 bool HostOutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
+
+bool HostTerminalTakesControl() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+}
 
 bool HostInputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
 

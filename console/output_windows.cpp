@@ -145,6 +145,9 @@ bool HostWriteOutput(std::string_view bytes) {
 
 bool HostOutputIsTerminal() { return ConsoleState() != 0; }
 
+// A console is drawn on through virtual-terminal sequences or the console's own calls.
+bool HostTerminalTakesControl() { return true; }
+
 bool HostInputIsTerminal() {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;

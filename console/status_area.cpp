@@ -52,7 +52,7 @@ void OpenStatusArea() {
   if (statusArea.reservedLines != 0) return;
   CheckBreak();
   statusArea.savedCursor = -1;
-  if (OutputIsTerminal()) {
+  if (OutputTakesScreenControl()) {
     WatchTerminalResize();
     TakeTerminalResize();  // the size is read right now
     std::string out;
@@ -85,7 +85,7 @@ void ReleaseScreenAtExit() {
   // The exit chain acts on no break while it runs. Called outside it, the only break checks in
   // here are in the message and in ShowCursor: by then the screen state is cleared, so a second
   // pass repeats nothing, and "Przerwane" counts as said only once it was written.
-  if (statusArea.savedCursor != -1 && OutputIsTerminal()) {
+  if (statusArea.savedCursor != -1 && OutputTakesScreenControl()) {
     std::string back;
     RestoreCursor(back);
     WriteControl(back);

@@ -18,6 +18,8 @@ void MakeDirLong(std::string_view path);                                        
 
 // Does not change the process's current directory.
 bool DirectoryExists(std::string_view path);
+// Whether anything at all has this name: a file, a directory, a link (even one to nowhere).
+bool NameExists(std::string_view path);
 void MakeDirectories(std::string_view path);  // path ends with '\', or is empty, or ends with ':'
 // Creates an empty file with a unique name in `directory` (".\" when empty) and replaces the
 // argument with its full name; on failure leaves the pending error and the argument unchanged.

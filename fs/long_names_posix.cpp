@@ -56,6 +56,12 @@ bool DirectoryExists(std::string_view path) {
   return stat(HostOrCurrent(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool NameExists(std::string_view path) {
+  CheckBreak();
+  struct stat st;
+  return lstat(HostOrCurrent(path).c_str(), &st) == 0;
+}
+
 bool HostMakeTempFile(std::string& path) {
   const std::string host = ToHostPath(path);
   std::vector<char> pattern(host.begin(), host.end());

@@ -1,6 +1,9 @@
-// The program's surroundings on POSIX: signals, the arguments, /proc/self/exe.
+// The program's surroundings on POSIX: signals, the arguments, the program's own file.
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/auxv.h>
+#endif
 
 #include <climits>
 #include <csignal>
@@ -51,8 +54,18 @@ bool BuildCommandTail(int argc, char** argv, const char** refused) {
 std::string OwnProgramPath() {
   std::vector<char> buffer(PATH_MAX + 1);
   const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (n <= 0) return {};
-  const std::string host(buffer.data(), static_cast<std::size_t>(n));
+  std::string host;
+  if (n > 0) host.assign(buffer.data(), static_cast<std::size_t>(n));
+#ifdef AT_EXECFN
+  // Without /proc (a root that holds nothing but a self-extracting archive), the name the
+  // program was started by, which the kernel hands every program. The programs never change
+  // their current directory, so a relative one still names the file.
+  if (host.empty()) {
+    const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    if (started != nullptr) host = started;
+  }
+#endif
+  if (host.empty()) return {};
   if (auto path = FromHostPath(host)) return *path;
   return {};
 }

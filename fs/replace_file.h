@@ -10,4 +10,11 @@ namespace zelt {
 // temporary file then stays under its own name).
 bool ReplaceFile(std::string_view tempPath, std::string_view target, bool executable);
 
+enum class PlaceResult { kPlaced, kTargetExists, kFailed };
+
+// Renames `tempPath` to `target` only if nothing has that name: a file that appeared there
+// meanwhile is never replaced (kTargetExists, the temporary file staying under its own name). The
+// new file gets the usual mode for new files, with execute bits when `executable`.
+PlaceResult PlaceNewFile(std::string_view tempPath, std::string_view target, bool executable);
+
 }  // namespace zelt

@@ -13,4 +13,13 @@ bool ReplaceFile(std::string_view tempPath, std::string_view target, bool) {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+PlaceResult PlaceNewFile(std::string_view tempPath, std::string_view target, bool) {
+  CheckBreak();
+  if (MoveFileExW(WidePath(tempPath).c_str(), WidePath(target).c_str(), MOVEFILE_WRITE_THROUGH))
+    return PlaceResult::kPlaced;
+  const DWORD error = GetLastError();
+  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? PlaceResult::kTargetExists
+                                                                     : PlaceResult::kFailed;
+}
+
 }  // namespace zelt

@@ -42,9 +42,24 @@ put("body-too-long.zel", data[:at] + struct.pack("<I", 0x100000) + data[at + 4:]
 put("body-negative.zel", data[:at] + struct.pack("<I", 0xFFFFFFF0) + data[at + 4:])
 put("name-into-trailer.zel", data[:5] + b"\xff" + data[6:])
 put("no-end-mark.zel", data[:-9] + b"X" + data[-8:])
+# For the repair scan: archives cut short, bytes put between two records, a stub holding a magic.
+cuts = os.path.join(d, "cuts")
+os.makedirs(cuts)
+def cut(name, b):
+    open(os.path.join(cuts, name), "wb").write(b)
+blocks = open(os.path.join(d, "blocks.zel"), "rb").read()
+for name in ("lz0", "blocks", "comment", "stub"):
+    whole = open(os.path.join(d, name + ".zel"), "rb").read()
+    for back in (5, 40, 300):
+        if back < len(whole):
+            cut("cut%d-%s.zel" % (back, name), whole[:-back])
+first = 6 + data[5] + 4 + struct.unpack("<I", data[6 + data[5]:10 + data[5]])[0]
+cut("stray-bytes.zel", data[:first] + b"junk\x07Archive" + data[first:])
+cut("magic-in-stub.zel", b"MZ..Zelm\x03abc..." + open(os.path.join(d, "stub.zel"), "rb").read()[:-3])
 PY
 rm -rf "$repo/fuzz/corpus"
-for target in archive_read archive_update; do
+for target in archive_read archive_update archive_repair; do
   mkdir -p "$repo/fuzz/corpus/$target"
   cp "$seeds"/*.zel "$repo/fuzz/corpus/$target/"
 done
+cp "$seeds"/cuts/*.zel "$repo/fuzz/corpus/archive_repair/"

@@ -85,7 +85,7 @@ void CopyEntryToNewArchive(EntryReader& reader, const Entry& entry) {
   if (!CopyEntry(reader, entry, guardedSink, settings.plainBuffer.data())) CannotWriteArchive();
 }
 
-void SetUpNewArchive(const std::string& label, std::int32_t& start) {
+void CreateNewArchive() {
   settings.tempPath = DirPart(settings.archivePath);
   MakeTempFile(settings.tempPath);
   if (IoResult() != 0) CannotWriteArchive();
@@ -94,7 +94,10 @@ void SetUpNewArchive(const std::string& label, std::int32_t& start) {
   pendingOutput = &newArchive;
   CreateFile(newArchive);
   if (IoResult() != 0) CannotWriteArchive();
+}
 
+void SetUpNewArchive(const std::string& label, std::int32_t& start) {
+  CreateNewArchive();
   if (!settings.stubFile.empty()) {
     File stub;
     AssignExisting(stub, settings.stubFile);
@@ -126,15 +129,42 @@ void WriteNewTrailer(std::int32_t start) {
   guardedSink.writingTrailer = false;
 }
 
-void FinishNewArchive(bool executable) {
+void NewArchiveExists() { EndWithError("Paczka ", settings.archiveName, " już istnieje"); }
+
+namespace {
+
+void SyncAndCloseNewArchive() {
   SyncFile(newArchive);
   CloseFile(newArchive);
   if (IoResult() != 0) CannotWriteArchive();
-  if (!ReplaceFile(settings.tempPath, settings.archiveName, executable)) CannotWriteArchive();
+}
+
+// The new archive is in place: the command has done what it was asked, and a break from here on
+// no longer changes that.
+void NewArchiveInPlace() {
   pendingOutput = nullptr;
-  // The new archive is in place: the command has done what it was asked, and a break from here
-  // on no longer changes that.
   HoldBreaks();
+}
+
+}  // namespace
+
+void FinishNewArchive(bool executable) {
+  SyncAndCloseNewArchive();
+  if (!ReplaceFile(settings.tempPath, settings.archiveName, executable)) CannotWriteArchive();
+  NewArchiveInPlace();
+}
+
+void PlaceNewArchive(bool executable) {
+  SyncAndCloseNewArchive();
+  switch (PlaceNewFile(settings.tempPath, settings.archiveName, executable)) {
+    case PlaceResult::kTargetExists:
+      NewArchiveExists();
+    case PlaceResult::kFailed:
+      CannotWriteArchive();
+    case PlaceResult::kPlaced:
+      break;
+  }
+  NewArchiveInPlace();
 }
 
 }  // namespace zelt

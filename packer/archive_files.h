@@ -27,6 +27,8 @@ void SetNewArchiveTarget(ByteSink* target);
 // "Nie mogę utworzyć paczki " + the archive name.
 [[noreturn]] void CannotWriteArchive();
 
+// Creates the temporary copy beside the archive and registers it in pendingOutput.
+void CreateNewArchive();
 // Creates the temporary copy beside the archive, writes the stub (the /s file, or the `start`
 // bytes in front of the old archive), the start magic and the label. `start` becomes the length
 // of the stub now in front of the new archive.
@@ -40,5 +42,9 @@ void WriteNewTrailer(std::int32_t start);
 // in front of a new one); a failure ends with "Nie mogę utworzyć paczki", the old archive
 // untouched and the temporary copy removed.
 void FinishNewArchive(bool executable);
+// The same for a new archive that must not replace anything: when a file of its name appeared
+// meanwhile, "Paczka " + name + " już istnieje", and the temporary copy is removed.
+void PlaceNewArchive(bool executable);
+[[noreturn]] void NewArchiveExists();
 
 }  // namespace zelt

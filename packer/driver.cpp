@@ -23,6 +23,7 @@
 #include "packer/extract_command.h"
 #include "packer/list_command.h"
 #include "packer/options.h"
+#include "packer/repair_command.h"
 #include "select/command_settings.h"
 
 namespace zelt {
@@ -76,6 +77,9 @@ void DispatchCommand(char command) {
     case 'V':
       ListCommand();
       break;
+    case 'R':
+      RepairCommand();
+      break;
     case '?':
       ShowUsage(true);
     default:
@@ -128,6 +132,7 @@ void ShowUsage(bool detailed) {
   UsageLine("  e - rozpakowanie plików pomijając ścieżki zapisane w paczce");
   UsageLine("  l - wypisanie zawartości archiwum");
   UsageLine("  t - sprawdzenie paczki bez rozpakowywania plików");
+  UsageLine("  r - naprawa uszkodzonej paczki (nowa paczka obok)");
   UsageLine("  x - rozpakowanie plików z pełną ścieżką zapisaną w paczce");
   if (detailed) {
     WriteLine();

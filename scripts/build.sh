@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Builds the programs into build/ (Release) and, with "asan", into build-asan/ with sanitizers.
+# Builds into build/ (Release): the programs and the tests, or with "programs" the programs alone
+# (what scripts/deps.sh build provides is enough for that); with "asan", everything into
+# build-asan/ with sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-if [ "${1:-}" = asan ]; then
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZELT_SANITIZE=ON >/dev/null
-  cmake --build build-asan -j "$jobs"
-else
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build -j "$jobs"
-fi
+case ${1:-} in
+  asan)
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZELT_SANITIZE=ON >/dev/null
+    cmake --build build-asan -j "$jobs" ;;
+  programs)
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZELT_TESTS=OFF >/dev/null
+    cmake --build build -j "$jobs" ;;
+  "")
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZELT_TESTS=ON >/dev/null
+    cmake --build build -j "$jobs" ;;
+  *) echo "usage: scripts/build.sh [programs|asan]" >&2; exit 2 ;;
+esac

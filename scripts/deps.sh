@@ -1,35 +1,51 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when they are missing: the POSIX
-# build's, and the cross-compiler and Wine for the Windows build. With "bench", also the
-# libraries the codec benchmark measures the codecs against (zlib, zstd, lz4); the build itself
-# needs none of them.
+# Installs the Debian packages a job needs, when they are missing. Usage: scripts/deps.sh [job]
+#   build  what building the programs needs: the compiler, CMake, and musl, the static stub's
+#          C library (the demo's and the installation's job);
+#   test   (the default) that, and what the tests need besides: the test framework, the
+#          terminal emulator library of the terminal tests, the man page and package linters,
+#          the package tools, the cross-compiler and Wine for the Windows build, DOSBox and the
+#          32-bit compiler support for the DOS build, clang and its fuzzing runtimes;
+#   bench  the test job's, and the libraries the codec benchmark measures the codecs against
+#          (zlib, zstd, lz4); the build itself needs none of them.
 set -euo pipefail
-# musl is the static stub's C library; mandoc lints the man pages; dpkg-dev and file let cpack
-# work out the package's dependencies.
-packages=(cmake g++ make musl-tools musl-dev libgtest-dev libvterm-dev pkg-config mandoc dpkg-dev file clang)
-# Console programs under Wine need nothing of what Wine recommends (fonts, sound, graphics).
-windows_packages=(g++-mingw-w64-x86-64-posix googletest wine wine64)
-[ "${1:-}" = bench ] && packages+=(zlib1g-dev libzstd-dev liblz4-dev)
+job=${1:-test}
+case $job in
+  build | test | bench) ;;
+  *) echo "usage: scripts/deps.sh [build|test|bench]" >&2; exit 2 ;;
+esac
+
+packages=(cmake g++ make musl-tools musl-dev)
+# Programs that need nothing of what they recommend (Wine's fonts, sound and graphics).
+plain_packages=()
+if [ "$job" != build ]; then
+  # dpkg-dev and file let cpack work out the package's dependencies.
+  packages+=(libgtest-dev libvterm-dev pkg-config mandoc lintian dpkg-dev file clang g++-multilib)
+  plain_packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 dosbox)
+fi
+[ "$job" = bench ] && packages+=(zlib1g-dev libzstd-dev liblz4-dev)
+
 missing=()
-missing_windows=()
+missing_plain=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
-for p in "${windows_packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing_windows+=("$p")
+for p in "${plain_packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing_plain+=("$p")
 done
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO=sudo
-if ((${#missing[@]} + ${#missing_windows[@]})); then
+if ((${#missing[@]} + ${#missing_plain[@]})); then
   $SUDO apt-get update -q
   if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${missing[@]}"
   fi
-  if ((${#missing_windows[@]})); then
+  if ((${#missing_plain[@]})); then
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends \
-      "${missing_windows[@]}"
+      "${missing_plain[@]}"
   fi
 fi
+[ "$job" = build ] && exit 0
 # The fuzzers need clang's libFuzzer and sanitizer runtimes, packaged by clang's version.
 fuzz_probe='extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'
 if ! echo "$fuzz_probe" | clang++ -x c++ -fsanitize=fuzzer,address,undefined - -o /dev/null 2>/dev/null; then

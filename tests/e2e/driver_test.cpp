@@ -23,6 +23,7 @@ const std::string kBriefUsage =
     "  e - rozpakowanie plików pomijając ścieżki zapisane w paczce\n"
     "  l - wypisanie zawartości archiwum\n"
     "  t - sprawdzenie paczki bez rozpakowywania plików\n"
+    "  r - naprawa uszkodzonej paczki (nowa paczka obok)\n"
     "  x - rozpakowanie plików z pełną ścieżką zapisaną w paczce\n";
 
 const std::string kOptions =

@@ -55,17 +55,13 @@ TEST(SfxStatic, TheStubCopyIsAStaticProgramUnder100KiB) {
   }
 }
 
-// The archive runs as /setup.exe in a root of its own, through a user and mount namespace
-// where that can be made (as root, a mount namespace alone). The root holds the archive and the
-// kernel's /proc, where every program finds its own file; no library, no loader.
+// The archive runs as /setup.exe in a root that holds nothing else: no library, no loader, no
+// /proc. As root through chroot itself; otherwise in a user namespace where that can be made.
 constexpr const char* kRunInEmptyRoot = R"sh(
-if unshare --user --map-root-user true 2>/dev/null; then as=--user\ --map-root-user
-elif [ "$(id -u)" -eq 0 ]; then as=
-else exit 77; fi
-unshare $as --mount --pid --fork true 2>/dev/null || exit 77
 mkdir root && cp setup.exe root/ && ls -A root >before.txt || exit 1
-exec unshare $as --mount --pid --fork sh -c \
-  'mkdir root/proc && mount -t proc proc root/proc && exec chroot root /setup.exe x'
+[ "$(id -u)" -eq 0 ] && exec chroot root /setup.exe x
+unshare --user --map-root-user true 2>/dev/null || exit 77
+exec unshare --user --map-root-user chroot root /setup.exe x
 )sh";
 
 TEST(SfxStatic, ASelfExtractingArchiveRunsInARootHoldingOnlyItself) {
@@ -76,7 +72,7 @@ TEST(SfxStatic, ASelfExtractingArchiveRunsInARootHoldingOnlyItself) {
   ASSERT_EQ(box.Run({"a", "-szeltsfx", "setup", "docs"}).exitCode, 0);
 
   const RunResult r = box.Run({"-c", kRunInEmptyRoot}, ".", "/bin/sh");
-  if (r.exitCode == 77) GTEST_SKIP() << "no mount namespace can be made here";
+  if (r.exitCode == 77) GTEST_SKIP() << "neither root nor a user namespace: no chroot here";
   EXPECT_EQ(box.ReadFile("before.txt"), "setup.exe\n");
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("\ndocs/sub/notes.v2.txt\n"), std::string::npos) << r.out;

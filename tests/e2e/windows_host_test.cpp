@@ -107,6 +107,23 @@ TEST(WindowsHost, ASelfExtractingArchiveMadeWithTheStubExtractsItselfElsewhere) 
   ExpectTree(box, "elsewhere");
 }
 
+// The POSIX packer makes a self-extracting program for Windows with the Windows stub copy that
+// the POSIX build places beside it.
+TEST(WindowsHost, ThePosixPackerMakesAWindowsSelfExtractingProgramWithZeltwin) {
+  WINDOWS_PROGRAMS_ONLY();
+  Sandbox box;
+  WriteTree(box);
+  const RunResult made = box.Run({"a", "-szeltwin", "setup", "tree"}, ".", PosixZeltBinary());
+  ASSERT_EQ(made.exitCode, 0) << made.out;
+  const std::string exe = box.ReadFile("setup.exe");
+  EXPECT_EQ(exe.substr(0, 2), "MZ");
+  box.WriteFile("elsewhere/setup.exe", exe, 0, 0755);
+  const RunResult r = box.Run({"x"}, "elsewhere", box.Path("elsewhere/setup.exe"));
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(r.out.rfind("\nsetup - samorozpakowująca się paczka\n", 0), 0u) << r.out;
+  ExpectTree(box, "elsewhere");
+}
+
 TEST(WindowsHost, ANameThatDiffersOnlyInCaseUpdatesTheSameEntry) {
   WINDOWS_PROGRAMS_ONLY();
   Sandbox box;

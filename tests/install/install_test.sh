@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
 # Installs a build into a scratch prefix below a DESTDIR, checks the installed file list and uses
 # the programs from there.
-# Usage: install_test.sh BUILD_DIR
+# Usage: install_test.sh BUILD_DIR [STUB...], each STUB a stub copy the build made besides its own
+# (zeltwin: lib/zelt/zeltwin.sfx).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1
+shift
+expected=$(for stub in "$@"; do echo "lib/zelt/$stub.sfx"; done; cat "$here/installed_files.txt")
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 DESTDIR=$stage cmake --install "$build" --prefix /opt/zelt-test >/dev/null
 prefix=$stage/opt/zelt-test
-diff <(cd "$prefix" && find . -type f | sed 's|^\./||' | sort) <(sort "$here/installed_files.txt") ||
+diff <(cd "$prefix" && find . -type f | sed 's|^\./||' | sort) <(sort <<<"$expected") ||
   { echo "FAIL: installed files differ from installed_files.txt" >&2; exit 1; }
+# A Release build installs its programs stripped.
+if grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then
+  for program in zelt zeltsfx; do
+    ! readelf -S "$prefix/bin/$program" | grep -q '\.symtab' ||
+      { echo "FAIL: bin/$program is installed with its symbols" >&2; exit 1; }
+  done
+fi
 "$here/use_installed.sh" "$prefix"
 
 # A stub beside the packer comes before the installed one.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Uses installed programs as a user would, from directories other than the installation's: packs
 # and lists a small tree, makes a self-extracting archive with -szeltsfx (the stub found in the
-# installation's library directory, not beside the packer) and runs it in yet another directory.
+# installation's library directory, not beside the packer) and runs it in yet another directory,
+# and makes one for Windows with -szeltwin where the Windows stub is installed.
 # Usage: use_installed.sh PREFIX (the directory that holds bin/ and lib/zelt/).
 set -euo pipefail
 prefix=$1
@@ -29,10 +30,17 @@ cmp -s -n "$(stat -c %s "$stub")" "$stub" "$work/archives/setup.exe" ||
   fail "setup.exe does not start with the installed stub"
 [ -x "$work/archives/setup.exe" ] || fail "setup.exe is not executable"
 
+stub=$prefix/lib/zelt/zeltwin.sfx
+if [ -e "$stub" ]; then
+  out=$("$zelt" a -szeltwin "$work/archives/winsetup" docs) || fail "Windows self-extracting pack: $out"
+  cmp -s -n "$(stat -c %s "$stub")" "$stub" "$work/archives/winsetup.exe" ||
+    fail "winsetup.exe does not start with the installed Windows stub"
+fi
+
 cd "$work/elsewhere"
 out=$("$work/archives/setup.exe" x) || fail "self-extraction: $out"
 diff -r "$work/src/docs" "$work/elsewhere/docs" >&2 || fail "self-extracted tree differs"
 
 out=$("$zelt" --version) || fail "--version"
 [[ $out == *"wersja 6.14"* ]] || fail "--version output: $out"
-echo "installed programs in $prefix: pack, list, -szeltsfx and self-extraction work"
+echo "installed programs in $prefix: pack, list, -szeltsfx, -szeltwin and self-extraction work"

@@ -56,7 +56,7 @@ PtyScreen::~PtyScreen() {
   vterm_free(vt_);
 }
 
-void PtyScreen::Start(const std::string& scene) {
+void PtyScreen::Start(const std::string& scene, const char* term) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(columns_);
@@ -72,6 +72,11 @@ void PtyScreen::Start(const std::string& scene) {
   if (child_ == 0) {
     close(master_);
     if (login_tty(slave_) != 0) _exit(126);
+    if (term != nullptr) {
+      setenv("TERM", term, 1);
+    } else {
+      unsetenv("TERM");
+    }
     RunDriver(scene);
   }
 }

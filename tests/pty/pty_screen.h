@@ -19,8 +19,9 @@ class PtyScreen {
   PtyScreen(const PtyScreen&) = delete;
   PtyScreen& operator=(const PtyScreen&) = delete;
 
-  // Runs the screen driver with `scene` as its argument, its terminal this pty.
-  void Start(const std::string& scene);
+  // Runs the screen driver with `scene` as its argument, its terminal this pty, and TERM set to
+  // `term` (unset for nullptr).
+  void Start(const std::string& scene, const char* term = "xterm");
   // Feeds the program's output to the emulator until `done` holds; false after `timeoutMs`.
   bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
   bool WaitForRow(int row, std::string_view text, int timeoutMs = 10000);
