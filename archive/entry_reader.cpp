@@ -6,6 +6,7 @@
 #include "archive/layout.h"
 #include "codecs/limits.h"
 #include "codecs/method.h"
+#include "codecs/packed_input.h"
 
 namespace zelt {
 namespace {
@@ -159,7 +160,29 @@ FileEntryFields ReadFileEntryFields(EntryReader& reader, const Entry& entry) {
   return fields;
 }
 
-PayloadResult ReadFilePayload(EntryReader& reader, const Entry& entry,
+namespace {
+
+// A packed block that NextDataBlock framed, decoded from `packed`, or, without it, straight from
+// the source where NextDataBlock left it.
+DecodeResult DecodeFromBuffer(ByteSource&, const DataBlockFrame& block, std::uint8_t* plain,
+                              const std::uint8_t* packed) {
+  return DecodeBlock(block.descriptor, packed, block.p, plain, block.n);
+}
+
+DecodeResult DecodeFromSource(ByteSource& source, const DataBlockFrame& block,
+                              std::uint8_t* plain, const std::uint8_t*) {
+  PackedStream stream;
+  stream.read = [](void* context, std::uint8_t* destination, std::size_t n) {
+    return static_cast<ByteSource*>(context)->Read(destination, n);
+  };
+  stream.context = &source;
+  stream.left = block.p;
+  return DecodeBlock(block.descriptor, stream, plain, block.n);
+}
+
+// The payload with one of the two above: each program links only the form it uses.
+template <auto kDecode>
+PayloadResult ReadPayloadWith(EntryReader& reader, const Entry& entry,
                               const FileEntryFields& fields, ByteSink& output,
                               std::uint8_t* plain, std::uint8_t* packed,
                               PayloadProgress progress) {
@@ -192,12 +215,28 @@ PayloadResult ReadFilePayload(EntryReader& reader, const Entry& entry,
       case BlockStep::kBlock:
         break;
     }
-    if (!block.descriptor.empty() &&
-        DecodeBlock(block.descriptor, packed, block.p, plain, block.n) != DecodeResult::kOk)
+    if (!block.descriptor.empty() && kDecode(source, block, plain, packed) != DecodeResult::kOk)
       return PayloadResult::kDamaged;
     if (!output.Write(plain, block.n)) return PayloadResult::kOutputFailed;
     if (progress != nullptr) progress(block.n, source.Position());
   }
+}
+
+}  // namespace
+
+PayloadResult ReadFilePayload(EntryReader& reader, const Entry& entry,
+                              const FileEntryFields& fields, ByteSink& output,
+                              std::uint8_t* plain, std::uint8_t* packed,
+                              PayloadProgress progress) {
+  return ReadPayloadWith<DecodeFromBuffer>(reader, entry, fields, output, plain, packed,
+                                           progress);
+}
+
+PayloadResult StreamFilePayload(EntryReader& reader, const Entry& entry,
+                                const FileEntryFields& fields, ByteSink& output,
+                                std::uint8_t* plain, std::uint8_t*, PayloadProgress progress) {
+  return ReadPayloadWith<DecodeFromSource>(reader, entry, fields, output, plain, nullptr,
+                                           progress);
 }
 
 DataBlockCursor BeginDataBlocks(const Entry& entry, const FileEntryFields& fields) {
@@ -230,22 +269,26 @@ BlockStep NextDataBlock(ByteSource& source, DataBlockCursor& cursor, DataBlockFr
   block.p = 0;
   if (descriptor.empty()) {
     if (!in.Bytes(plain, block.n)) return BlockStep::kDamaged;
+    cursor.position = source.Position();
   } else {
     block.p = in.U16();
-    if (!in.ok || block.p > kMaxCodecBlock || !in.Bytes(packed, block.p))
+    if (!in.ok || block.p > kMaxCodecBlock) return BlockStep::kDamaged;
+    const std::int64_t packedAt = source.Position();
+    if (packed != nullptr ? !in.Bytes(packed, block.p) : !in.Skip(block.p))
       return BlockStep::kDamaged;
+    cursor.position = source.Position();
+    if (packed == nullptr) source.Seek(packedAt);  // the decoder reads them from here
   }
-  cursor.position = source.Position();
   cursor.remaining -= block.n;
   return BlockStep::kBlock;
 }
 
-CommentResult ReadComment(EntryReader& reader, const Entry& entry, std::string& text) {
-  ByteSource& source = *reader.source;
-  source.Seek(entry.fieldsOffset);
-  BoundedRead in{source, entry.bodyEnd};
+namespace {
+
+// The comment's fields; on kText the source stands at its `length` bytes of text.
+CommentResult FindCommentText(BoundedRead& in, const Entry& entry, std::uint16_t& length) {
   if (entry.typeDamaged) return CommentResult::kDamaged;
-  std::uint16_t length = 0;
+  length = 0;
   std::string tag;
   std::uint8_t valueLength = 0;
   while (NextField(in, tag, valueLength)) {
@@ -258,9 +301,31 @@ CommentResult ReadComment(EntryReader& reader, const Entry& entry, std::string& 
     }
   }
   if (!in.ok) return CommentResult::kDamaged;
-  if (length == 0) return CommentResult::kNoText;
+  return length == 0 ? CommentResult::kNoText : CommentResult::kText;
+}
+
+}  // namespace
+
+CommentResult ReadComment(EntryReader& reader, const Entry& entry, std::string& text) {
+  reader.source->Seek(entry.fieldsOffset);
+  BoundedRead in{*reader.source, entry.bodyEnd};
+  std::uint16_t length;
+  const CommentResult result = FindCommentText(in, entry, length);
+  if (result != CommentResult::kText) return result;
   text.resize(length);
   return in.Bytes(text.data(), length) ? CommentResult::kText : CommentResult::kDamaged;
+}
+
+CommentResult ReadComment(EntryReader& reader, const Entry& entry, std::uint8_t* buffer,
+                          std::size_t& length) {
+  reader.source->Seek(entry.fieldsOffset);
+  BoundedRead in{*reader.source, entry.bodyEnd};
+  std::uint16_t size;
+  const CommentResult result = FindCommentText(in, entry, size);
+  if (result != CommentResult::kText) return result;
+  length = size;
+  return size <= kMaxComment && in.Bytes(buffer, size) ? CommentResult::kText
+                                                       : CommentResult::kDamaged;
 }
 
 bool CopyEntry(EntryReader& reader, const Entry& entry, ByteSink& sink, std::uint8_t* buffer) {

@@ -78,6 +78,12 @@ PayloadResult ReadFilePayload(EntryReader& reader, const Entry& entry,
                               const FileEntryFields& fields, ByteSink& output,
                               std::uint8_t* plain, std::uint8_t* packed,
                               PayloadProgress progress);
+// The same with every packed block decoded straight from the source, in order, through a small
+// chunk (codecs/packed_input.h): one 32 KiB buffer fewer, `packed` is not used.
+PayloadResult StreamFilePayload(EntryReader& reader, const Entry& entry,
+                                const FileEntryFields& fields, ByteSink& output,
+                                std::uint8_t* plain, std::uint8_t* packed,
+                                PayloadProgress progress);
 
 // The DataBlocks of a payload one by one, under the damage rules of ReadFilePayload, for a
 // reader that decodes them elsewhere.
@@ -96,15 +102,21 @@ enum class BlockStep { kBlock, kEnd, kDamaged };
 
 DataBlockCursor BeginDataBlocks(const Entry& entry, const FileEntryFields& fields);
 // Reads the next block: a stored block's n bytes into `plain`, a packed block's p bytes into
-// `packed`. kEnd once the blocks have restored the entry's size.
+// `packed`; without `packed`, the source is left at the packed bytes. kEnd once the blocks have
+// restored the entry's size.
 BlockStep NextDataBlock(ByteSource& source, DataBlockCursor& cursor, DataBlockFrame& block,
                         std::uint8_t* plain, std::uint8_t* packed);
+
 
 enum class CommentResult { kText, kNoText, kDamaged };
 
 // The text of a "Comment" entry. No text: no usable "Size", a size of 0, or a "Comp" field with
 // a value (no compressed comment is defined). Damaged: the fields or the text run past the body.
 CommentResult ReadComment(EntryReader& reader, const Entry& entry, std::string& text);
+// The same into a work buffer (kMaxCodecBlock bytes), for a program with little memory; a text
+// longer than the buffer is damage. `length` gets the text's length.
+CommentResult ReadComment(EntryReader& reader, const Entry& entry, std::uint8_t* buffer,
+                          std::size_t& length);
 
 // Copies the record, header and body, byte for byte to the end of `sink` through `buffer`
 // (kMaxCodecBlock bytes). False when the sink refused a write or the body could not be read.

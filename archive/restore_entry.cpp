@@ -47,10 +47,8 @@ bool ExistingFileIsReadOnly(const std::string& name) {
 // The payload into `output`, by the reader the options name.
 PayloadResult ReadPayload(EntryReader& reader, const Entry& entry, const FileEntryFields& fields,
                           ByteSink& output, const RestoreOptions& options) {
-  const PayloadReader readPayload =
-      options.readPayload != nullptr ? options.readPayload : ReadFilePayload;
-  return readPayload(reader, entry, fields, output, options.plain, options.packed,
-                     options.progress);
+  return options.readPayload(reader, entry, fields, output, options.plain, options.packed,
+                             options.progress);
 }
 
 // Decodes the payload into the test sink: the entry's line, and nothing on disk.

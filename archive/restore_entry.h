@@ -26,7 +26,8 @@ struct RestoreOptions {
   std::uint8_t* plain = nullptr;   // the work buffers of ReadFilePayload
   std::uint8_t* packed = nullptr;
   PayloadProgress progress = nullptr;  // also told of the bytes of an entry left out
-  // ReadFilePayload when not given; the packer decodes the blocks ahead on its threads.
+  // Always given: ReadFilePayload, StreamFilePayload (the stub), or the packer's reader that
+  // decodes the blocks ahead on its threads.
   PayloadReader readPayload = nullptr;
   // When given, the payload is decoded into this sink in place of a file, and nothing on disk is
   // looked at or changed: an archive is tested. The lines are those of a restore into an empty

@@ -28,6 +28,8 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+zelt::LzEncoderMemory memory;
 constexpr std::size_t kBlock = 16384;
 
 struct Block {
@@ -162,7 +164,7 @@ double RatioOf(const Row& a, const Row& b, bool decode) {
 Codec LzCodec(std::uint8_t level) {
   return {"LZ level " + std::to_string(level), 8,
           [level](const Block& b, std::uint8_t* out) -> std::size_t {
-            return zelt::LzEncodeBlock(level, b.data, out, static_cast<std::uint16_t>(b.size));
+            return zelt::LzEncodeBlock(level, b.data, out, static_cast<std::uint16_t>(b.size), memory);
           },
           [level](const std::uint8_t* in, std::size_t length, std::uint8_t* out, std::size_t n) {
             return zelt::LzDecodeBlock(level, in, length, out, static_cast<std::uint16_t>(n));
@@ -300,13 +302,15 @@ double CompareWithReference(const std::vector<Block>& blocks) {
     bool same = true;
     for (std::size_t i = 0; i < sample.size(); ++i) {
       const std::size_t length = zelt::LzEncodeFull(level, sample[i].data, out.data(),
-                                                    static_cast<std::uint16_t>(sample[i].size));
+                                                    static_cast<std::uint16_t>(sample[i].size),
+                                                    memory);
       same = same && length == plain[i].size() &&
              std::memcmp(out.data(), plain[i].data(), length) == 0;
     }
     const double fastSeconds = BestSeconds([&] {
       for (const auto& b : sample) {
-        zelt::LzEncodeBlock(level, b.data, out.data(), static_cast<std::uint16_t>(b.size));
+        zelt::LzEncodeBlock(level, b.data, out.data(), static_cast<std::uint16_t>(b.size),
+                            memory);
       }
     });
     speedup = plainSeconds / fastSeconds;

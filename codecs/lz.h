@@ -2,22 +2,43 @@
 // gathered in 16-bit flag words. Levels 0 to 8 set the window, 256 << level bytes (level 8: no
 // matches at all).
 #pragma once
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 
 namespace zelt {
+
+struct PackedStream;
+namespace lz {
+struct PairChains;
+class ForwardFinder;
+}  // namespace lz
+
+// The match finders' tables, some hundred KiB: made on the first block that needs them and kept
+// for the blocks after it. Every thread that encodes holds its own.
+// (Plain pointers: this header is part of the stubs, which go without <memory>.)
+struct LzEncoderMemory {
+  LzEncoderMemory() = default;
+  ~LzEncoderMemory();
+  LzEncoderMemory(const LzEncoderMemory&) = delete;
+  LzEncoderMemory& operator=(const LzEncoderMemory&) = delete;
+  lz::PairChains* chains = nullptr;
+  lz::ForwardFinder* finder = nullptr;
+};
 
 // Packs source[0..n) (1 <= n <= 32768) into destination, which holds n + kEncoderSlack bytes.
 // Returns the exact packed length when it is below n. When the packed form would reach n bytes
 // the encoder may stop early and returns n: such a block is stored anyway, and the destination's
 // contents are then unspecified.
 std::uint16_t LzEncodeBlock(std::uint8_t level, const std::uint8_t* source,
-                            std::uint8_t* destination, std::uint16_t n);
+                            std::uint8_t* destination, std::uint16_t n, LzEncoderMemory& memory);
 
 // Restores n bytes from the `packedLength` bytes at `packed`. Returns false when the stream is
 // damaged (it runs out, a distance points before the block, a final match is too long, or the
 // level is above 8); it never reads or writes outside the two areas.
 bool LzDecodeBlock(std::uint8_t level, const std::uint8_t* packed, std::size_t packedLength,
                    std::uint8_t* destination, std::uint16_t n);
+// The same with the packed bytes read in order from a stream, which owes `packed.left` of them.
+bool LzDecodeBlock(std::uint8_t level, PackedStream& packed, std::uint8_t* destination,
+                   std::uint16_t n);
 
 }  // namespace zelt

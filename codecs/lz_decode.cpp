@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "codecs/lz.h"
+#include "codecs/packed_input.h"
 
 namespace zelt {
 namespace {
@@ -36,20 +37,22 @@ void CopyMatch(std::uint8_t* out, std::size_t distance, std::size_t length, std:
   }
 }
 
-// The decoder proper. Its speed hangs on counting leading zeros, which the baseline x86-64
-// instruction set does slowly, so on x86-64 a second copy is compiled for processors with
-// LZCNT and chosen at run time.
+// The decoder proper, for either form of input (codecs/packed_input.h): with a buffer its
+// refills are constant false and vanish. Its speed hangs on counting leading zeros, which the
+// baseline x86-64 instruction set does slowly, so on x86-64 a second copy of the buffer form is
+// compiled for processors with LZCNT and chosen at run time.
 #if defined(__GNUC__)
 #define ZELT_ALWAYS_INLINE [[gnu::always_inline]]
 #else
 #define ZELT_ALWAYS_INLINE
 #endif
-ZELT_ALWAYS_INLINE inline bool Decode(std::uint8_t level, const std::uint8_t* packed,
-                                      std::size_t packedLength, std::uint8_t* destination,
+template <typename Input>
+ZELT_ALWAYS_INLINE inline bool Decode(std::uint8_t level, Input& input, std::uint8_t* destination,
                                       std::uint16_t n) {
   const int high = level;
-  const std::uint8_t* in = packed;
-  const std::uint8_t* const inEnd = packed + packedLength;
+  const std::uint8_t* in;
+  const std::uint8_t* inEnd;
+  input.Start(in, inEnd);
   std::uint8_t* out = destination;
   std::uint8_t* const outEnd = destination + n;
   // Unread flag bits, left-aligned, then a one bit that marks their end, then zeros; `left`
@@ -60,7 +63,7 @@ ZELT_ALWAYS_INLINE inline bool Decode(std::uint8_t level, const std::uint8_t* pa
   std::uint64_t word = std::uint64_t{1} << 63;
   int left = 0;
   auto append = [&]() -> bool {
-    if (inEnd - in < 2) return false;
+    if (inEnd - in < 2 && !input.Refill(in, inEnd, 2)) return false;
     const std::uint64_t next = static_cast<std::uint64_t>(in[0] | (in[1] << 8));
     in += 2;
     word = (word ^ (std::uint64_t{1} << (63 - left))) | (next << (48 - left)) |
@@ -74,8 +77,11 @@ ZELT_ALWAYS_INLINE inline bool Decode(std::uint8_t level, const std::uint8_t* pa
     // The literals ahead, at most `left` of them thanks to the marker.
     std::size_t run = static_cast<std::size_t>(std::countl_zero(word));
     if (run > due) run = due;
-    const std::size_t available = static_cast<std::size_t>(inEnd - in);
-    if (run > available) return false;
+    std::size_t available = static_cast<std::size_t>(inEnd - in);
+    if (run > available) {
+      if (!input.Refill(in, inEnd, run)) return false;
+      available = static_cast<std::size_t>(inEnd - in);
+    }
     if (run <= 16 && available >= 16 && due >= 16) {
       std::memcpy(out, in, 16);
     } else {
@@ -93,7 +99,7 @@ ZELT_ALWAYS_INLINE inline bool Decode(std::uint8_t level, const std::uint8_t* pa
     const std::size_t part = static_cast<std::size_t>(word >> (63 - high)) & ((1u << high) - 1u);
     word <<= 1 + high;
     left -= 1 + high;
-    if (in == inEnd) return false;
+    if (in == inEnd && !input.Refill(in, inEnd, 1)) return false;
     const std::size_t distance = ((part << 8) | *in++) + 1;
     // Length code: k - 1 zeros, a one, then the k - 1 low bits of v = length - 1. A block holds
     // at most 32 768 bytes, so 15 or more zeros can only come from a damaged stream.
@@ -128,10 +134,9 @@ ZELT_ALWAYS_INLINE inline bool Decode(std::uint8_t level, const std::uint8_t* pa
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ZELT_LZ_DECODE_CLONE 1
-[[gnu::target("lzcnt")]] bool DecodeWithLzcnt(std::uint8_t level, const std::uint8_t* packed,
-                                              std::size_t packedLength, std::uint8_t* destination,
-                                              std::uint16_t n) {
-  return Decode(level, packed, packedLength, destination, n);
+[[gnu::target("lzcnt")]] bool DecodeWithLzcnt(std::uint8_t level, PackedBuffer& input,
+                                              std::uint8_t* destination, std::uint16_t n) {
+  return Decode(level, input, destination, n);
 }
 
 bool HasLzcnt() {
@@ -149,11 +154,18 @@ bool HasLzcnt() {
 bool LzDecodeBlock(std::uint8_t level, const std::uint8_t* packed, std::size_t packedLength,
                    std::uint8_t* destination, std::uint16_t n) {
   if (level > 8) return false;
+  PackedBuffer input{packed, packedLength};
 #ifdef ZELT_LZ_DECODE_CLONE
   static const bool lzcnt = HasLzcnt();
-  if (lzcnt) return DecodeWithLzcnt(level, packed, packedLength, destination, n);
+  if (lzcnt) return DecodeWithLzcnt(level, input, destination, n);
 #endif
-  return Decode(level, packed, packedLength, destination, n);
+  return Decode(level, input, destination, n);
+}
+
+bool LzDecodeBlock(std::uint8_t level, PackedStream& packed, std::uint8_t* destination,
+                   std::uint16_t n) {
+  if (level > 8) return false;
+  return Decode(level, packed, destination, n);
 }
 
 }  // namespace zelt

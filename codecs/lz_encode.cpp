@@ -2,7 +2,6 @@
 // of the window would choose.
 #include <bit>
 #include <cstdint>
-#include <memory>
 
 #include "codecs/limits.h"
 #include "codecs/lz.h"
@@ -122,27 +121,29 @@ std::size_t EncodeNearest(lz::PairChains& chains, const std::uint8_t* source,
 
 template <bool kStopAtN>
 std::size_t EncodeAtLevel(std::uint8_t level, const std::uint8_t* source,
-                          std::uint8_t* destination, std::size_t n) {
+                          std::uint8_t* destination, std::size_t n, LzEncoderMemory& memory) {
   if (level >= 8) {
     NoFinder none;
     return Parse<kStopAtN>(none, level, source, destination, n);
   }
   const std::size_t window = std::size_t{256} << level;
   if (window <= kNearestWindowLimit) {
-    thread_local std::unique_ptr<lz::PairChains> chains = std::make_unique<lz::PairChains>();
+    if (memory.chains == nullptr) memory.chains = new lz::PairChains();
+    lz::PairChains& chains = *memory.chains;
     static_assert(kNearestWindowLimit == 1024);
     switch (level) {
       case 0:
-        return EncodeNearest<kStopAtN, 0>(*chains, source, destination, n);
+        return EncodeNearest<kStopAtN, 0>(chains, source, destination, n);
       case 1:
-        return EncodeNearest<kStopAtN, 1>(*chains, source, destination, n);
+        return EncodeNearest<kStopAtN, 1>(chains, source, destination, n);
       default:
-        return EncodeNearest<kStopAtN, 2>(*chains, source, destination, n);
+        return EncodeNearest<kStopAtN, 2>(chains, source, destination, n);
     }
   }
-  thread_local std::unique_ptr<lz::ForwardFinder> finder = std::make_unique<lz::ForwardFinder>();
-  finder->Reset(source, n, window);
-  return Parse<kStopAtN>(*finder, level, source, destination, n);
+  if (memory.finder == nullptr) memory.finder = new lz::ForwardFinder();
+  lz::ForwardFinder& finder = *memory.finder;
+  finder.Reset(source, n, window);
+  return Parse<kStopAtN>(finder, level, source, destination, n);
 }
 
 // The window finder at every level that has matches.
@@ -173,17 +174,22 @@ std::size_t LzEncodeFullInWindow(std::uint8_t level, const std::uint8_t* source,
   return EncodeInWindow<false>(level, source, destination, n, finder);
 }
 
+LzEncoderMemory::~LzEncoderMemory() {
+  delete chains;
+  delete finder;
+}
+
 std::uint16_t LzEncodeBlock(std::uint8_t level, const std::uint8_t* source,
-                            std::uint8_t* destination, std::uint16_t n) {
+                            std::uint8_t* destination, std::uint16_t n, LzEncoderMemory& memory) {
   // n literals with their flag words always take more than n bytes.
   if (level >= 8 || n == 0) return n;
-  return static_cast<std::uint16_t>(EncodeAtLevel<true>(level, source, destination, n));
+  return static_cast<std::uint16_t>(EncodeAtLevel<true>(level, source, destination, n, memory));
 }
 
 std::size_t LzEncodeFull(std::uint8_t level, const std::uint8_t* source,
-                         std::uint8_t* destination, std::uint16_t n) {
+                         std::uint8_t* destination, std::uint16_t n, LzEncoderMemory& memory) {
   if (n == 0) return 0;
-  return EncodeAtLevel<false>(level, source, destination, n);
+  return EncodeAtLevel<false>(level, source, destination, n, memory);
 }
 
 }  // namespace zelt

@@ -2,8 +2,10 @@
 #include "codecs/method.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "codecs/lz.h"
+#include "codecs/packed_input.h"
 #include "codecs/rle.h"
 
 namespace zelt {
@@ -28,39 +30,74 @@ BlockMethod DecoderFor(std::string_view descriptor, std::uint8_t& level) {
   return BlockMethod::kUnknown;
 }
 
-DecodeResult DecodeBlock(std::string_view descriptor, const std::uint8_t* packed,
-                         std::size_t packedLength, std::uint8_t* destination, std::uint16_t n) {
+namespace {
+
+bool LzDecode(std::uint8_t level, const PackedBuffer& packed, std::uint8_t* destination,
+              std::uint16_t n) {
+  return LzDecodeBlock(level, packed.data, packed.length, destination, n);
+}
+bool LzDecode(std::uint8_t level, PackedStream& packed, std::uint8_t* destination,
+              std::uint16_t n) {
+  return LzDecodeBlock(level, packed, destination, n);
+}
+bool RleDecode(const PackedBuffer& packed, std::uint8_t* destination, std::uint16_t n) {
+  return RleDecodeBlock(packed.data, packed.length, destination, n);
+}
+bool RleDecode(PackedStream& packed, std::uint8_t* destination, std::uint16_t n) {
+  return RleDecodeBlock(packed, destination, n);
+}
+
+template <typename Input>
+DecodeResult Decode(std::string_view descriptor, Input& packed, std::uint8_t* destination,
+                    std::uint16_t n) {
   std::uint8_t level = 0;
   bool ok = true;
   switch (DecoderFor(descriptor, level)) {
     case BlockMethod::kLz:
-      ok = LzDecodeBlock(level, packed, packedLength, destination, n);
+      ok = LzDecode(level, packed, destination, n);
       break;
     case BlockMethod::kRle:
-      ok = RleDecodeBlock(packed, packedLength, destination, n);
+      ok = RleDecode(packed, destination, n);
       break;
     case BlockMethod::kUnknown:
-      // A method of no known kind restores zero bytes; the caller has consumed its packed bytes.
+      // A method of no known kind restores zero bytes; the caller passes over its packed bytes.
       std::memset(destination, 0, n);
       break;
     case BlockMethod::kStored:
-      // Not meant to come here: stored bytes follow without a packed length. Take them as they
-      // are when enough were given.
-      ok = packedLength >= n;
-      if (ok) std::memcpy(destination, packed, n);
+      // Not meant to come here: stored bytes follow without a packed length. A buffer that holds
+      // enough of them is taken as it is.
+      if constexpr (std::is_same_v<Input, PackedBuffer>) {
+        ok = packed.length >= n;
+        if (ok) std::memcpy(destination, packed.data, n);
+      } else {
+        ok = false;
+      }
       break;
   }
   return ok ? DecodeResult::kOk : DecodeResult::kDamaged;
 }
 
+}  // namespace
+
+DecodeResult DecodeBlock(std::string_view descriptor, const std::uint8_t* packed,
+                         std::size_t packedLength, std::uint8_t* destination, std::uint16_t n) {
+  PackedBuffer input{packed, packedLength};
+  return Decode(descriptor, input, destination, n);
+}
+
+DecodeResult DecodeBlock(std::string_view descriptor, PackedStream& packed,
+                         std::uint8_t* destination, std::uint16_t n) {
+  return Decode(descriptor, packed, destination, n);
+}
+
 std::uint16_t EncodeBlock(std::string_view descriptor, const std::uint8_t* source,
-                          std::uint8_t* destination, std::uint16_t n) {
+                          std::uint8_t* destination, std::uint16_t n, LzEncoderMemory& memory) {
   // Only a descriptor that the decoding side recognises gets a packed block; with any other the
   // block is stored (the result n), so a packed block never decodes to zeros.
   std::uint8_t level = 0;
   switch (DecoderFor(descriptor, level)) {
     case BlockMethod::kLz:
-      return level <= 8 ? LzEncodeBlock(level, source, destination, n) : n;
+      return level <= 8 ? LzEncodeBlock(level, source, destination, n, memory) : n;
     case BlockMethod::kRle:
       return RleEncodeBlock(source, destination, n);
     default:

@@ -6,6 +6,9 @@
 
 namespace zelt {
 
+struct PackedStream;
+struct LzEncoderMemory;
+
 enum class BlockMethod { kStored, kLz, kRle, kUnknown };
 
 // Decoding side: LZ only for the exact 8-byte form (any level byte), RLE only for the exact
@@ -18,10 +21,14 @@ enum class DecodeResult { kOk, kDamaged };
 // n zero bytes. The descriptor must not be empty (stored blocks are copied by the caller).
 DecodeResult DecodeBlock(std::string_view descriptor, const std::uint8_t* packed,
                          std::size_t packedLength, std::uint8_t* destination, std::uint16_t n);
+// The same with the packed bytes read in order from a stream (codecs/packed_input.h); what an
+// unknown method leaves unread of them is the caller's to pass over.
+DecodeResult DecodeBlock(std::string_view descriptor, PackedStream& packed,
+                         std::uint8_t* destination, std::uint16_t n);
 
 // Packing side: the first character of the descriptor picks the encoder ("L" or "R"); the LZ
 // level is its seventh byte. Same result contract as the encoders.
 std::uint16_t EncodeBlock(std::string_view descriptor, const std::uint8_t* source,
-                          std::uint8_t* destination, std::uint16_t n);
+                          std::uint8_t* destination, std::uint16_t n, LzEncoderMemory& memory);
 
 }  // namespace zelt

@@ -6,6 +6,8 @@
 
 namespace zelt {
 
+struct PackedStream;
+
 // Same contract as LzEncodeBlock: the exact packed length when below n, otherwise n.
 std::uint16_t RleEncodeBlock(const std::uint8_t* source, std::uint8_t* destination,
                              std::uint16_t n);
@@ -13,5 +15,7 @@ std::uint16_t RleEncodeBlock(const std::uint8_t* source, std::uint8_t* destinati
 // Returns false on a damaged stream (too few packed bytes, a final run longer than what is due).
 bool RleDecodeBlock(const std::uint8_t* packed, std::size_t packedLength,
                     std::uint8_t* destination, std::uint16_t n);
+// The same with the packed bytes read in order from a stream, which owes `packed.left` of them.
+bool RleDecodeBlock(PackedStream& packed, std::uint8_t* destination, std::uint16_t n);
 
 }  // namespace zelt

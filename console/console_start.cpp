@@ -3,6 +3,7 @@
 #include <new>
 
 #include "console/output.h"
+#include "console/output_host.h"
 #include "fs/codepage.h"
 #include "fs/platform.h"
 
@@ -31,7 +32,7 @@ void StartConsole() {
 
 void RefuseArgument(const char* typed) {
   // The argument is shown as typed, whatever its bytes.
-  WriteRaw(Cp852ToUtf8(Msg("Niedozwolona nazwa: ")));
+  WriteRaw(HostText(Msg("Niedozwolona nazwa: ")));
   WriteRaw(typed);
   WriteRaw("\n");
   ExitProgram(kExitError);

@@ -56,7 +56,7 @@ void WriteControl(std::string_view hostBytes) {
   FlushOutput();
 }
 
-void WriteText(std::string_view cp852) { WriteRaw(Cp852ToUtf8(cp852)); }
+void WriteText(std::string_view cp852) { WriteRaw(HostText(cp852)); }
 
 void WriteName(std::string_view cp852) {
   std::string shown(cp852);
@@ -65,7 +65,7 @@ void WriteName(std::string_view cp852) {
     if (b < 0x20 || b == 0x7F) c = '?';
     if (c == '\\') c = kShownSeparator;
   }
-  WriteRaw(Cp852ToUtf8(shown));
+  WriteRaw(HostText(shown));
 }
 
 void WriteHostName(std::string_view hostBytes) { WriteRaw(PrintableUtf8(hostBytes)); }

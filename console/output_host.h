@@ -1,10 +1,14 @@
 // The host's calls beneath the console output of console/output.h. Internal to console/.
 #pragma once
+#include <string>
 #include <string_view>
 
 namespace zelt {
 
-// Writes the bytes (UTF-8 text, and on a terminal the control sequences of
+// The host's bytes for text in code page 852: UTF-8 where the host speaks it, the same bytes on
+// DOS.
+std::string HostText(std::string_view cp852);
+// Writes the bytes (the host's text, and on a terminal the control sequences of
 // console/screen_codes.h) to standard output; false when standard output is gone.
 bool HostWriteOutput(std::string_view bytes);
 bool HostOutputIsTerminal();

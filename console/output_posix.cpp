@@ -6,8 +6,11 @@
 #include <string_view>
 
 #include "console/output_host.h"
+#include "fs/codepage.h"
 
 namespace zelt {
+
+std::string HostText(std::string_view cp852) { return Cp852ToUtf8(cp852); }
 
 bool HostWriteOutput(std::string_view bytes) {
   std::size_t done = 0;

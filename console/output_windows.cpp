@@ -7,10 +7,13 @@
 
 #include "console/legacy_console.h"
 #include "console/output_host.h"
+#include "fs/codepage.h"
 #include "fs/utf16.h"
 #include "fs/windows_api.h"
 
 namespace zelt {
+
+std::string HostText(std::string_view cp852) { return Cp852ToUtf8(cp852); }
 namespace {
 
 int consoleState = -1;  // unknown until first asked; 0 redirected, 1 console, 2 with sequences

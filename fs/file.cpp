@@ -13,9 +13,9 @@ ReadHook readHook = nullptr;
 
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
-// Each thread has its own, so that a read made for the main thread leaves nothing in its state.
-thread_local int pendingError = 0;
+// The program's thread alone sets it: reads that other threads make (ReadClaimed) keep their
+// errors to themselves.
+int pendingError = 0;
 
 void WriteAt(File& f, const std::uint8_t* source, std::size_t n, std::int64_t offset) {
   HostWriteAt(f.handle, source, n, offset);
@@ -32,11 +32,14 @@ void FlushWindow(File& f) {
 // regular file is its end, which a second call would only confirm.
 std::size_t ReadAt(File& f, std::uint8_t* destination, std::size_t n, std::int64_t offset,
                    std::size_t wanted) {
-  return HostReadAt(f.handle, destination, n, offset, wanted);
+  int error = 0;
+  const std::size_t got = HostReadAt(f.handle, destination, n, offset, wanted, error);
+  if (error != 0) SetIoError(error);
+  return got;
 }
 
 void EnsureBuffer(File& f) {
-  if (f.buffer.empty()) f.buffer.resize(kBufferSize);
+  if (f.buffer.empty()) f.buffer.resize(kFileWindowSize);
 }
 
 }  // namespace
@@ -135,7 +138,7 @@ std::size_t ReadThroughWindow(File& file, std::uint8_t* out, std::size_t n) {
       file.position += static_cast<std::int64_t>(take);
       continue;
     }
-    if (n - done >= kBufferSize) {  // large reads bypass the window
+    if (n - done >= kFileWindowSize) {  // large reads bypass the window
       const std::size_t got = ReadAt(file, out + done, n - done, file.position, n - done);
       done += got;
       file.position += static_cast<std::int64_t>(got);
@@ -144,7 +147,7 @@ std::size_t ReadThroughWindow(File& file, std::uint8_t* out, std::size_t n) {
     EnsureBuffer(file);
     file.bufferStart = file.position;
     file.bufferLength =
-        ReadAt(file, file.buffer.data(), kBufferSize, file.position, n - done);
+        ReadAt(file, file.buffer.data(), kFileWindowSize, file.position, n - done);
     if (file.bufferLength == 0) break;
   }
   return done;
@@ -201,10 +204,8 @@ std::int64_t ClaimRead(File& file, std::size_t n) {
 
 std::size_t ReadClaimed(std::intptr_t handle, void* destination, std::size_t n,
                         std::int64_t offset) {
-  const std::size_t got =
-      HostReadAt(handle, static_cast<std::uint8_t*>(destination), n, offset, n);
-  pendingError = 0;
-  return got;
+  int error = 0;  // the count tells the caller everything it needs
+  return HostReadAt(handle, static_cast<std::uint8_t*>(destination), n, offset, n, error);
 }
 
 void WriteBytes(File& file, const void* source, std::size_t n) {
@@ -217,10 +218,10 @@ void WriteBytes(File& file, const void* source, std::size_t n) {
     FlushWindow(file);
     file.bufferStart = file.position;
   }
-  if (file.bufferLength + n > kBufferSize) {
+  if (file.bufferLength + n > kFileWindowSize) {
     FlushWindow(file);
     file.bufferStart = file.position;
-    if (n >= kBufferSize) {  // large writes bypass the window
+    if (n >= kFileWindowSize) {  // large writes bypass the window
       WriteAt(file, in, n, file.position);
       file.position += static_cast<std::int64_t>(n);
       return;

@@ -2,8 +2,8 @@
 // seeks, sizes, dates and attributes, and the one pending I/O error.
 //
 // No operation here stops the program on an I/O failure. A failed call sets the pending error
-// of its thread (the first failure since the last query is kept); `IoResult` returns and clears
-// it. Every operation first honours a pending break request (see fs/platform.h).
+// (the first failure since the last query is kept); `IoResult` returns and clears it. Only the
+// program's own thread calls them, ReadClaimed excepted. Every operation first honours a pending break request (see fs/platform.h).
 #pragma once
 #include <cstdint>
 #include <string>

@@ -20,9 +20,10 @@ std::intptr_t HostOpen(std::string_view name, OpenMode mode, FileStamp& stamp);
 std::intptr_t HostCreateNew(std::string_view name);
 void HostClose(std::intptr_t handle);
 // Reads up to n bytes at the offset, stopping early once `wanted` have arrived; fewer than
-// `wanted` only at the end of the file or on an error.
+// `wanted` only at the end of the file or on an error, whose code goes to `error` and not to the
+// pending error: any thread may call it.
 std::size_t HostReadAt(std::intptr_t handle, std::uint8_t* destination, std::size_t n,
-                       std::int64_t offset, std::size_t wanted);
+                       std::int64_t offset, std::size_t wanted, int& error);
 // The same into several destinations, filled one after another (ReadPart, fs/file.h), until all
 // of them are full.
 std::size_t HostReadAtInto(std::intptr_t handle, const ReadPart* parts, std::size_t count,
@@ -38,6 +39,8 @@ void HostStartWriteback(std::intptr_t handle, std::int64_t offset, std::int64_t 
 FileStamp HostStamp(std::intptr_t handle);
 std::uint32_t HostGetTime(std::intptr_t handle);
 void HostSetTime(std::intptr_t handle, std::uint32_t dosTime);
+// The bytes of a file's window (fs/file.h): reads and writes of fewer bytes go through it.
+extern const std::size_t kFileWindowSize;
 // Error codes the neutral code reports for a missing handle and a bad seek.
 extern const int kBadHandleError;
 extern const int kBadSeekError;

@@ -17,6 +17,7 @@ namespace zelt {
 
 const int kBadHandleError = EBADF;
 const int kBadSeekError = EINVAL;
+const std::size_t kFileWindowSize = 64 * 1024;
 
 namespace {
 
@@ -76,13 +77,13 @@ void HostClose(std::intptr_t handle) {
 }
 
 std::size_t HostReadAt(std::intptr_t handle, std::uint8_t* destination, std::size_t n,
-                       std::int64_t offset, std::size_t wanted) {
+                       std::int64_t offset, std::size_t wanted, int& error) {
   std::size_t done = 0;
   while (done < n && (done == 0 || done < wanted)) {
     const ssize_t got = pread(static_cast<int>(handle), destination + done, n - done,
                               offset + static_cast<std::int64_t>(done));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) SetIoError(ErrorCode());
+    if (got < 0) error = ErrorCode();
     if (got <= 0) break;
     done += static_cast<std::size_t>(got);
   }

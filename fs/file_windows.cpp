@@ -12,6 +12,7 @@ namespace zelt {
 
 const int kBadHandleError = ERROR_INVALID_HANDLE;
 const int kBadSeekError = ERROR_NEGATIVE_SEEK;
+const std::size_t kFileWindowSize = 64 * 1024;
 
 namespace {
 
@@ -74,14 +75,14 @@ void HostClose(std::intptr_t handle) {
 }
 
 std::size_t HostReadAt(std::intptr_t handle, std::uint8_t* destination, std::size_t n,
-                       std::int64_t offset, std::size_t wanted) {
+                       std::int64_t offset, std::size_t wanted, int& error) {
   std::size_t done = 0;
   while (done < n && (done == 0 || done < wanted)) {
     OVERLAPPED where = At(offset + static_cast<std::int64_t>(done));
     DWORD got = 0;
     const DWORD ask = static_cast<DWORD>(std::min(n - done, kLargestTransfer));
     if (!ReadFile(AsHandle(handle), destination + done, ask, &got, &where)) {
-      if (GetLastError() != ERROR_HANDLE_EOF) SetIoError(LastErrorCode());
+      if (GetLastError() != ERROR_HANDLE_EOF) error = LastErrorCode();
       break;
     }
     if (got == 0) break;
@@ -95,8 +96,11 @@ std::size_t HostReadAtInto(std::intptr_t handle, const ReadPart* parts, std::siz
   std::size_t done = 0;
   for (std::size_t i = 0; i < count; ++i) {
     auto* destination = static_cast<std::uint8_t*>(parts[i].destination);
+    int error = 0;
     const std::size_t got = HostReadAt(handle, destination, parts[i].length,
-                                       offset + static_cast<std::int64_t>(done), parts[i].length);
+                                       offset + static_cast<std::int64_t>(done), parts[i].length,
+                                       error);
+    if (error != 0) SetIoError(error);
     done += got;
     if (got < parts[i].length) break;
   }

@@ -7,8 +7,8 @@
 namespace zelt {
 
 // The characters the user reads for an option's switch and for the path separator.
-#ifdef _WIN32
-// A Windows host shows the DOS characters and takes both '-' and '/' as the switch.
+#if defined(_WIN32) || defined(ZELT_DOS)
+// DOS and a Windows host show the DOS characters and takes both '-' and '/' as the switch.
 constexpr char kSwitchChar = '/';
 constexpr char kShownSeparator = '\\';
 constexpr bool IsSwitchChar(char c) { return c == '/' || c == '-'; }

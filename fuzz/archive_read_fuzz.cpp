@@ -1,5 +1,6 @@
 // libFuzzer target for the entry reader, on untrusted archive bytes in memory: every entry is
-// listed, its payload restored into memory and the entry copied; what was copied must form an
+// listed, its payload restored into memory (from a packed-block buffer, and again decoded
+// straight from the archive) and the entry copied; what was copied must form an
 // archive whose walk is whole and gives the same entries back.
 #include <cstdint>
 #include <cstring>
@@ -54,15 +55,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const FileEntryFields fields = ReadFileEntryFields(reader, entry);
       Check(fields.payloadOffset <= entry.bodyEnd);
       if (!fields.damaged && fields.size != kNoSize) {
-        DiscardSink restored;
+        MemorySink restored;
         const PayloadResult result = ReadFilePayload(reader, entry, fields, restored, plain.data(),
                                                      packed.data(), nullptr);
         Check(result != PayloadResult::kOutputFailed);
+        // Decoded straight from the archive, as the stub does, the payload is the same.
+        MemorySink streamed;
+        Check(StreamFilePayload(reader, entry, fields, streamed, plain.data(), nullptr, nullptr) ==
+                  result &&
+              streamed.bytes == restored.bytes);
         // A complete payload restores exactly the size its entry names, or nothing for a kind
         // of payload that holds no data.
         const bool holdsData = fields.comp.empty() || fields.comp == kCompBlocks;
         if (result == PayloadResult::kComplete)
-          Check(restored.written == (holdsData ? std::int64_t{fields.size} : 0));
+          Check(restored.bytes.size() == (holdsData ? std::size_t{fields.size} : 0));
       }
     } else if (entry.type == kTypeComment) {
       std::string text;

@@ -16,6 +16,7 @@
 #include "archive/layout.h"
 #include "archive/record_stream.h"
 #include "codecs/limits.h"
+#include "codecs/lz.h"
 #include "codecs/method.h"
 #include "fuzz/entry_body.h"
 #include "fuzz/fuzz_check.h"
@@ -25,6 +26,8 @@ using zelt::fuzz::Check;
 
 namespace zelt {
 namespace {
+
+LzEncoderMemory encoderMemory;
 
 // Payloads larger than this are copied, not repacked, to keep each run short.
 constexpr std::uint32_t kMaxRepacked = 256 * 1024;
@@ -58,7 +61,7 @@ void Repack(ByteSink& sink, const std::string& name, const std::string& contents
   for (std::size_t at = 0; at < contents.size(); at += blockSize) {
     const auto n = static_cast<std::uint16_t>(std::min<std::size_t>(blockSize, contents.size() - at));
     const auto* plain = reinterpret_cast<const std::uint8_t*>(contents.data() + at);
-    const std::uint16_t p = EncodeBlock(method, plain, packed.data(), n);
+    const std::uint16_t p = EncodeBlock(method, plain, packed.data(), n, encoderMemory);
     Check(WriteDataBlock(writer, method, plain, n, packed.data(), p));
   }
   Check(EndEntry(writer));

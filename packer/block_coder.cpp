@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "codecs/limits.h"
+#include "codecs/lz.h"
 #include "fs/file.h"
 #include "fs/threads.h"
 
@@ -68,6 +69,7 @@ bool Claim(BlockCoder& coder, std::uint64_t& job) {
 }
 
 void WorkerLoop(BlockCoder& coder) {
+  LzEncoderMemory memory;
   for (;;) {
     std::uint64_t job;
     if (Claim(coder, job)) {
@@ -77,7 +79,7 @@ void WorkerLoop(BlockCoder& coder) {
       JobState expected = JobState::kQueued;
       if (!coder.states[index].compare_exchange_strong(expected, JobState::kRunning)) continue;
       WakeOneIfPilingUp(coder);
-      RunCodingJob(coder.jobs[index]);
+      RunCodingJob(coder.jobs[index], memory);
       Finish(coder, index);
       continue;
     }
@@ -94,7 +96,7 @@ void WorkerLoop(BlockCoder& coder) {
 
 }  // namespace
 
-void RunCodingJob(CodingJob& job) {
+void RunCodingJob(CodingJob& job, LzEncoderMemory& memory) {
   if (job.readHandle != -1) {
     job.got = ReadClaimed(job.readHandle, job.plain.get(), job.n, job.readFrom);
     std::fill(job.plain.get() + job.got, job.plain.get() + job.n, std::uint8_t{0});
@@ -103,7 +105,7 @@ void RunCodingJob(CodingJob& job) {
     case CodingKind::kPass:
       break;
     case CodingKind::kEncode:
-      job.packedLength = EncodeBlock(job.descriptor, job.plain.get(), job.packed.get(), job.n);
+      job.packedLength = EncodeBlock(job.descriptor, job.plain.get(), job.packed.get(), job.n, memory);
       break;
     case CodingKind::kDecode:
       job.decoded =
@@ -164,7 +166,7 @@ void SubmitJob(BlockCoder& coder) {
   ++coder.inFlight;
   const bool now =
       coder.workers.empty() || (job.kind == CodingKind::kPass && job.readHandle == -1);
-  if (now) RunCodingJob(job);
+  if (now) RunCodingJob(job, coder.ownerMemory);
   coder.states[index].store(now ? JobState::kDone : JobState::kQueued);
   coder.submitted.fetch_add(1);  // workers pass over a job that is done
   if (!now) WakeOneIfPilingUp(coder);
@@ -177,7 +179,7 @@ CodingJob& OldestJob(BlockCoder& coder) {
   JobState expected = JobState::kQueued;
   if (state.compare_exchange_strong(expected, JobState::kRunning)) {
     // No worker has reached it yet: the owner would only wait, so it codes the job itself.
-    RunCodingJob(job);
+    RunCodingJob(job, coder.ownerMemory);
     state.store(JobState::kDone);
     return job;
   }
@@ -187,7 +189,7 @@ CodingJob& OldestJob(BlockCoder& coder) {
     const std::size_t at = other % coder.jobs.size();
     JobState queued = JobState::kQueued;
     if (!coder.states[at].compare_exchange_strong(queued, JobState::kRunning)) continue;
-    RunCodingJob(coder.jobs[at]);
+    RunCodingJob(coder.jobs[at], coder.ownerMemory);
     coder.states[at].store(JobState::kDone);
   }
   if (SpinUntil(done)) return job;

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "codecs/lz.h"
 #include "codecs/method.h"
 
 namespace zelt {
@@ -50,8 +51,9 @@ struct CodingJob {
   std::unique_ptr<std::uint8_t[]> packed;
 };
 
-// Reads what a job asks for, then runs its codec, on the calling thread.
-void RunCodingJob(CodingJob& job);
+// Reads what a job asks for, then runs its codec, on the calling thread, whose encoder memory
+// `memory` is.
+void RunCodingJob(CodingJob& job, LzEncoderMemory& memory);
 
 struct BlockCoder {
   enum class JobState : std::uint8_t { kFree, kQueued, kRunning, kDone };
@@ -71,6 +73,7 @@ struct BlockCoder {
   std::condition_variable queued;    // a job waits for a worker, or the pool stops
   std::condition_variable finished;  // the owner's job is done
   std::vector<std::thread> workers;
+  LzEncoderMemory ownerMemory;  // for the jobs the owner codes; each worker has its own
 
   BlockCoder() = default;
   BlockCoder(const BlockCoder&) = delete;

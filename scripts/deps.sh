@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a job needs, when they are missing. Usage: scripts/deps.sh [job]
-#   build  what building the programs needs: the compiler, CMake, and musl, the static stub's
-#          C library (the demo's and the installation's job);
+#   build  what building the programs needs: the compiler, CMake, musl, the static stub's
+#          C library, and the compiler's 32-bit support, which the DOS stub is built with
+#          (the demo's and the installation's job);
 #   test   (the default) that, and what the tests need besides: the test framework, the
 #          terminal emulator library of the terminal tests, the man page and package linters,
-#          the package tools, the cross-compiler and Wine for the Windows build, DOSBox and the
-#          32-bit compiler support for the DOS build, clang and its fuzzing runtimes;
+#          the package tools, the cross-compiler and Wine for the Windows build, DOSBox for the
+#          DOS build, clang and its fuzzing runtimes;
 #   bench  the test job's, and the libraries the codec benchmark measures the codecs against
 #          (zlib, zstd, lz4); the build itself needs none of them.
 set -euo pipefail
@@ -15,12 +16,12 @@ case $job in
   *) echo "usage: scripts/deps.sh [build|test|bench]" >&2; exit 2 ;;
 esac
 
-packages=(cmake g++ make musl-tools musl-dev)
+packages=(cmake g++ g++-multilib make musl-tools musl-dev)
 # Programs that need nothing of what they recommend (Wine's fonts, sound and graphics).
 plain_packages=()
 if [ "$job" != build ]; then
   # dpkg-dev and file let cpack work out the package's dependencies.
-  packages+=(libgtest-dev libvterm-dev pkg-config mandoc lintian dpkg-dev file clang g++-multilib)
+  packages+=(libgtest-dev libvterm-dev pkg-config mandoc lintian dpkg-dev file clang)
   plain_packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 dosbox)
 fi
 [ "$job" = bench ] && packages+=(zlib1g-dev libzstd-dev liblz4-dev)

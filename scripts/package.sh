@@ -15,9 +15,9 @@ rm -f build/zelt_*.deb
 (cd build && cpack -G DEB >cpack.log 2>&1) || { cat build/cpack.log >&2; exit 1; }
 deb=$(echo build/zelt_*.deb)
 
-# The package carries the Windows stub beside the installation's usual files.
+# The package carries the Windows and the DOS stub beside the installation's usual files.
 diff <(dpkg-deb -c "$deb" | awk '$1 ~ /^-/ {print $6}' | sed 's|^\./usr/||' | sort) \
-  <(echo lib/zelt/zeltwin.sfx | sort - tests/install/installed_files.txt) ||
+  <(printf 'lib/zelt/zeltwin.sfx\nlib/zelt/zeltdos.sfx\n' | sort - tests/install/installed_files.txt) ||
   { echo "FAIL: the package's files differ from tests/install/installed_files.txt" >&2; exit 1; }
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libstdc++6; do

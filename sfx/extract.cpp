@@ -18,9 +18,10 @@
 namespace zelt::sfx {
 
 int ExtractOwnArchive() {
-  // The two work areas, allocated only when extracting: stored data and decoded blocks, and a
-  // block's packed bytes.
-  std::vector<std::uint8_t> plain(kMaxCodecBlock), packed(kMaxCodecBlock);
+  // The one work area, allocated only when extracting: stored data, decoded blocks and the
+  // comment. Packed blocks are decoded straight from the archive, which keeps the stub within
+  // the memory of the smallest host.
+  std::vector<std::uint8_t> plain(kMaxCodecBlock);
 
   File archive;
   BindFile(archive, OwnProgramPath());
@@ -48,7 +49,7 @@ int ExtractOwnArchive() {
   options.processAll = true;
   options.keepReadOnlyFiles = true;
   options.plain = plain.data();
-  options.packed = packed.data();
+  options.readPayload = StreamFilePayload;
 
   bool allRestored = true;
   Entry entry;
@@ -59,7 +60,7 @@ int ExtractOwnArchive() {
     } else if (entry.type == kTypeArchive) {
       if (RestoreEntry(reader, entry, options) == RestoreResult::kFailed) allRestored = false;
     } else if (entry.type == kTypeComment) {
-      if (!ShowComment(reader, entry)) allRestored = false;
+      if (!ShowComment(reader, entry, plain.data())) allRestored = false;
     }
   }
   if (reader.walkDamaged) {

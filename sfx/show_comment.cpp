@@ -1,6 +1,6 @@
 #include "sfx/show_comment.h"
 
-#include <string>
+#include <string_view>
 
 #include "archive/restore_entry.h"
 #include "console/key_wait.h"
@@ -13,9 +13,9 @@ namespace {
 constexpr std::uint32_t kCommentWaitTicks = 182;
 }  // namespace
 
-bool ShowComment(EntryReader& reader, const Entry& entry) {
-  std::string text;
-  switch (ReadComment(reader, entry, text)) {
+bool ShowComment(EntryReader& reader, const Entry& entry, std::uint8_t* buffer) {
+  std::size_t length = 0;
+  switch (ReadComment(reader, entry, buffer, length)) {
     case CommentResult::kNoText:
       return true;
     case CommentResult::kDamaged:
@@ -25,6 +25,7 @@ bool ShowComment(EntryReader& reader, const Entry& entry) {
       break;
   }
   WriteLine();
+  const std::string_view text(reinterpret_cast<const char*>(buffer), length);
   WriteLine(text.substr(0, text.find('\0')));
   WaitForKeyOrTicks(kCommentWaitTicks);
   return true;

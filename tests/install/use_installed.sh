@@ -30,12 +30,13 @@ cmp -s -n "$(stat -c %s "$stub")" "$stub" "$work/archives/setup.exe" ||
   fail "setup.exe does not start with the installed stub"
 [ -x "$work/archives/setup.exe" ] || fail "setup.exe is not executable"
 
-stub=$prefix/lib/zelt/zeltwin.sfx
-if [ -e "$stub" ]; then
-  out=$("$zelt" a -szeltwin "$work/archives/winsetup" docs) || fail "Windows self-extracting pack: $out"
-  cmp -s -n "$(stat -c %s "$stub")" "$stub" "$work/archives/winsetup.exe" ||
-    fail "winsetup.exe does not start with the installed Windows stub"
-fi
+for copy in zeltwin zeltdos; do
+  stub=$prefix/lib/zelt/$copy.sfx
+  [ -e "$stub" ] || continue
+  out=$("$zelt" a -s$copy "$work/archives/$copy-setup" docs) || fail "-s$copy pack: $out"
+  cmp -s -n "$(stat -c %s "$stub")" "$stub" "$work/archives/$copy-setup.exe" ||
+    fail "$copy-setup.exe does not start with the installed stub $copy.sfx"
+done
 
 cd "$work/elsewhere"
 out=$("$work/archives/setup.exe" x) || fail "self-extraction: $out"
@@ -43,4 +44,4 @@ diff -r "$work/src/docs" "$work/elsewhere/docs" >&2 || fail "self-extracted tree
 
 out=$("$zelt" --version) || fail "--version"
 [[ $out == *"wersja 6.14"* ]] || fail "--version output: $out"
-echo "installed programs in $prefix: pack, list, -szeltsfx, -szeltwin and self-extraction work"
+echo "installed programs in $prefix: pack, list, -szeltsfx, -szeltwin, -szeltdos and self-extraction work"

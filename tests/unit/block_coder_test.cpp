@@ -21,6 +21,8 @@
 namespace zelt {
 namespace {
 
+LzEncoderMemory memory;  // the tests' own thread encodes with it
+
 using testdata::Bytes;
 
 struct Block {
@@ -62,7 +64,7 @@ Bytes Expected(const Block& block) {
   if (block.kind == CodingKind::kPass) return block.data;
   Bytes packed(block.data.size() + 64);
   const std::uint16_t p = EncodeBlock(block.descriptor, block.data.data(), packed.data(),
-                                      static_cast<std::uint16_t>(block.data.size()));
+                                      static_cast<std::uint16_t>(block.data.size()), memory);
   packed.resize(p);
   // An encoder that finds no saving may stop early: only the length then means anything.
   if (p >= block.data.size()) std::fill(packed.begin(), packed.end(), 0);
@@ -108,7 +110,7 @@ TEST(BlockCoder, DecodesInOrderAndReportsDamagePerBlock) {
     plain.push_back(testdata::Text(4000 + i * 300, i));
     Bytes p(plain.back().size() + 64);
     p.resize(EncodeBlock(lz, plain.back().data(), p.data(),
-                         static_cast<std::uint16_t>(plain.back().size())));
+                         static_cast<std::uint16_t>(plain.back().size()), memory));
     if (i % 9 == 4) p.resize(p.size() / 2);  // cut short: the decoder must complain
     packed.push_back(p);
   }

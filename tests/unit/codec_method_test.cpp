@@ -14,6 +14,8 @@
 namespace zelt {
 namespace {
 
+LzEncoderMemory memory;
+
 using testdata::Bytes;
 using namespace std::string_literals;
 
@@ -55,7 +57,7 @@ TEST(CodecMethod, PackedBlocksRoundTripThroughTheDescriptor) {
   for (const std::string& descriptor : {kLz5, kRle, "LZ\x00\x08\x10\x08\x00\x10"s}) {
     SCOPED_TRACE(testing::PrintToString(descriptor));
     Bytes packed(block.size() + kEncoderSlack);
-    const std::uint16_t length = EncodeBlock(descriptor, block.data(), packed.data(), 16384);
+    const std::uint16_t length = EncodeBlock(descriptor, block.data(), packed.data(), 16384, memory);
     ASSERT_LT(length, 16384);
     Bytes decoded(block.size());
     EXPECT_EQ(DecodeBlock(descriptor, packed.data(), length, decoded.data(), 16384),
@@ -65,8 +67,8 @@ TEST(CodecMethod, PackedBlocksRoundTripThroughTheDescriptor) {
   // The encoder the descriptor names, with the level of its seventh byte.
   Bytes viaMethod(block.size() + kEncoderSlack);
   Bytes direct(block.size() + kEncoderSlack);
-  const std::uint16_t a = EncodeBlock(kLz5, block.data(), viaMethod.data(), 16384);
-  ASSERT_EQ(a, LzEncodeBlock(5, block.data(), direct.data(), 16384));
+  const std::uint16_t a = EncodeBlock(kLz5, block.data(), viaMethod.data(), 16384, memory);
+  ASSERT_EQ(a, LzEncodeBlock(5, block.data(), direct.data(), 16384, memory));
   EXPECT_TRUE(std::equal(viaMethod.begin(), viaMethod.begin() + a, direct.begin()));
 }
 
@@ -74,9 +76,9 @@ TEST(CodecMethod, UnknownDescriptorsStoreOnPackingAndGiveZerosOnUnpacking) {
   const Bytes block(5000, 'q');
   Bytes packed(block.size() + kEncoderSlack);
   // A block must never be packed under a descriptor that unpacks as zeros.
-  EXPECT_EQ(EncodeBlock("RLE\x00\x08\x09"s, block.data(), packed.data(), 5000), 5000);
-  EXPECT_EQ(EncodeBlock("LZ\x00\x08\x10\x08\x09\x10"s, block.data(), packed.data(), 5000), 5000);
-  EXPECT_EQ(EncodeBlock("LZ"s, block.data(), packed.data(), 5000), 5000);
+  EXPECT_EQ(EncodeBlock("RLE\x00\x08\x09"s, block.data(), packed.data(), 5000, memory), 5000);
+  EXPECT_EQ(EncodeBlock("LZ\x00\x08\x10\x08\x09\x10"s, block.data(), packed.data(), 5000, memory), 5000);
+  EXPECT_EQ(EncodeBlock("LZ"s, block.data(), packed.data(), 5000, memory), 5000);
 
   const Bytes garbage = {0x12, 0x34, 0x56};
   for (const std::string& descriptor :

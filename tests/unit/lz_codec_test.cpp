@@ -14,11 +14,14 @@
 #include "tests/unit/codec_test_data.h"
 #include "tests/unit/lz_oracle.h"
 #include "tests/unit/window_finder_instance.h"
+#include "tests/unit/packed_stream_source.h"
 
 namespace zelt {
 namespace {
 
 using testdata::Bytes;
+
+LzEncoderMemory memory;
 
 Bytes Hex(std::initializer_list<int> bytes) { return Bytes(bytes.begin(), bytes.end()); }
 
@@ -34,7 +37,7 @@ Bytes Text(const char* text) { return testdata::FromText(text); }
 Bytes EncodeFull(std::uint8_t level, const Bytes& input) {
   Bytes out(LzFullBound(input.size()));
   out.resize(LzEncodeFull(level, input.data(), out.data(),
-                          static_cast<std::uint16_t>(input.size())));
+                          static_cast<std::uint16_t>(input.size()), memory));
   Bytes inWindow(LzFullBound(input.size()));
   inWindow.resize(LzEncodeFullInWindow(level, input.data(), inWindow.data(),
                                        static_cast<std::uint16_t>(input.size()),
@@ -44,14 +47,23 @@ Bytes EncodeFull(std::uint8_t level, const Bytes& input) {
 }
 
 // Decodes with heap areas of exactly the packed and the unpacked size, so that the sanitizer
-// build catches any access outside them.
+// build catches any access outside them; then through a stream, which must agree in the result
+// and in every byte it leaves.
 bool Decode(std::uint8_t level, const Bytes& packed, std::size_t n, Bytes& output) {
   std::unique_ptr<std::uint8_t[]> in(new std::uint8_t[packed.size() ? packed.size() : 1]);
   if (!packed.empty()) std::memcpy(in.get(), packed.data(), packed.size());
   std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[n]);
+  std::memset(out.get(), 0xA5, n);
   const bool ok = LzDecodeBlock(level, in.get(), packed.size(), out.get(),
                                 static_cast<std::uint16_t>(n));
   output.assign(out.get(), out.get() + n);
+  Bytes streamed;
+  const bool streamedOk =
+      testdata::DecodeStreamed(packed, n, 0xA5, streamed, [&](PackedStream& s, std::uint8_t* o) {
+        return LzDecodeBlock(level, s, o, static_cast<std::uint16_t>(n));
+      });
+  EXPECT_EQ(streamedOk, ok);
+  EXPECT_TRUE(streamed == output) << "the streamed form restored other bytes";
   return ok;
 }
 
@@ -101,7 +113,7 @@ TEST(LzLayout, EncoderAndReferenceGiveTheDefinedBytes) {
       const std::uint16_t length =
           inWindow ? LzEncodeBlockInWindow(c.level, c.input.data(), out.data(), n,
                                            testdata::WindowFinderInstance())
-                   : LzEncodeBlock(c.level, c.input.data(), out.data(), n);
+                   : LzEncodeBlock(c.level, c.input.data(), out.data(), n, memory);
       if (c.packed.size() < c.input.size()) {
         ASSERT_EQ(length, c.packed.size());
         EXPECT_EQ(Bytes(out.begin(), out.begin() + length), c.packed);
@@ -154,7 +166,7 @@ TEST(LzLayout, BlockOfEqualBytesIsOneLiteralAndOneMatch) {
 TEST(LzLayout, Level8BlockIsStoredByTheBlockApi) {
   const Bytes block = testdata::Text(5000, 3);
   Bytes out(block.size() + kEncoderSlack);
-  EXPECT_EQ(LzEncodeBlock(8, block.data(), out.data(), 5000), 5000);
+  EXPECT_EQ(LzEncodeBlock(8, block.data(), out.data(), 5000, memory), 5000);
   const Bytes full = EncodeFull(8, block);
   EXPECT_EQ(full.size(), 5000u + 2 * ((5000 + 15) / 16));
   Bytes decoded;

@@ -21,6 +21,8 @@ namespace {
 
 using testdata::Bytes;
 
+LzEncoderMemory memory;
+
 // Compares both encoder entry points, with the present finders and with the window finder of
 // the real-mode build, with the reference on one block and decodes the result.
 void ExpectSameAsReference(std::uint8_t level, const Bytes& block) {
@@ -34,7 +36,7 @@ void ExpectSameAsReference(std::uint8_t level, const Bytes& block) {
     SCOPED_TRACE(inWindow ? "window finder" : "present finders");
     Bytes full(LzFullBound(n));
     full.resize(inWindow ? LzEncodeFullInWindow(level, block.data(), full.data(), n16, finder)
-                         : LzEncodeFull(level, block.data(), full.data(), n16));
+                         : LzEncodeFull(level, block.data(), full.data(), n16, memory));
     ASSERT_EQ(full.size(), expected.size());
     ASSERT_TRUE(full == expected) << "first difference at byte "
                                   << (std::mismatch(full.begin(), full.end(), expected.begin())
@@ -45,7 +47,7 @@ void ExpectSameAsReference(std::uint8_t level, const Bytes& block) {
     std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[n + kEncoderSlack]);
     const std::uint16_t length =
         inWindow ? LzEncodeBlockInWindow(level, block.data(), out.get(), n16, finder)
-                 : LzEncodeBlock(level, block.data(), out.get(), n16);
+                 : LzEncodeBlock(level, block.data(), out.get(), n16, memory);
     if (expected.size() < n) {
       ASSERT_EQ(length, expected.size());
       ASSERT_EQ(0, std::memcmp(out.get(), expected.data(), length));

@@ -31,6 +31,10 @@ TEST(ScaleEstimate, Table) {
       {kMin, kMax, 1, kMin},
       {-7, 1, 2, -4},           // floor, not truncation toward zero
       {kMin, kMax, -1, kMax},
+      {kMin, 1, 1, kMin},       // the one negative figure without a positive twin
+      {-7, -1, -2, -4},
+      {kMax, 3, 4, 6917529027641081855},    // a product of 65 bits scaled back into range
+      {-kMax, 3, 4, -6917529027641081856},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ScaleEstimate(c.a, c.b, c.c), c.expected) << c.a << " * " << c.b << " / " << c.c;

@@ -10,6 +10,7 @@
 #include "codecs/limits.h"
 #include "codecs/rle.h"
 #include "tests/unit/codec_test_data.h"
+#include "tests/unit/packed_stream_source.h"
 #include "tests/unit/rle_oracle.h"
 
 namespace zelt {
@@ -25,12 +26,21 @@ Bytes Counting(int from, int count) {
   return out;
 }
 
+// Both forms of input, which must agree in the result and in every byte they leave.
 bool Decode(const Bytes& packed, std::size_t n, Bytes& output) {
   std::unique_ptr<std::uint8_t[]> in(new std::uint8_t[packed.size() ? packed.size() : 1]);
   if (!packed.empty()) std::memcpy(in.get(), packed.data(), packed.size());
   std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[n]);
+  std::memset(out.get(), 0xA5, n);
   const bool ok = RleDecodeBlock(in.get(), packed.size(), out.get(), static_cast<std::uint16_t>(n));
   output.assign(out.get(), out.get() + n);
+  Bytes streamed;
+  const bool streamedOk =
+      testdata::DecodeStreamed(packed, n, 0xA5, streamed, [&](PackedStream& s, std::uint8_t* o) {
+        return RleDecodeBlock(s, o, static_cast<std::uint16_t>(n));
+      });
+  EXPECT_EQ(streamedOk, ok);
+  EXPECT_TRUE(streamed == output) << "the streamed form restored other bytes";
   return ok;
 }
 

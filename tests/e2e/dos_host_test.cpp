@@ -1,0 +1,339 @@
+// The DOS stub (ZELTSFX.EXE) in DOSBox: archives packed by the POSIX packer restore byte for
+// byte at every method, with the lines the POSIX stub prints in the DOS presentation; damaged
+// archives, the comment's key wait, names that DOS cuts to 8.3, and too little memory. Run only
+// when the DOS programs are under test (ZELT_DOS_BIN_DIR, scripts/test-dos.sh); every DOSBox
+// run is held to a time limit.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/archive_bytes.h"
+#include "tests/e2e/harness.h"
+#include "tests/e2e/sfx_archive.h"
+#include "tests/e2e/test_data.h"
+
+namespace zelt::e2e {
+namespace {
+
+#define DOS_PROGRAMS_ONLY() \
+  if (DosBinDir().empty()) GTEST_SKIP() << "needs the DOS programs (ZELT_DOS_BIN_DIR)"
+
+std::string DosBinDir() {
+  const char* dir = std::getenv("ZELT_DOS_BIN_DIR");
+  return dir != nullptr ? dir : "";
+}
+
+std::string DosProgram(const std::string& name) { return DosBinDir() + "/" + name; }
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// No sound, the fastest emulation; started with the dummy video driver, so nothing is shown.
+constexpr const char* kDosBoxConfig =
+    "[dosbox]\nmachine=svga_s3\nmemsize=16\n[cpu]\ncore=normal\ncycles=max\n"
+    "[mixer]\nnosound=true\n[sblaster]\nsbtype=none\n[gus]\ngus=false\n"
+    "[speaker]\npcspeaker=false\ntandy=off\n[midi]\nmpu401=none\n"
+    "[serial]\nserial1=disabled\nserial2=disabled\n";
+
+struct DosRun {
+  int exitCode = -1;  // -1: DOSBox did not come to the end of the batch
+  std::string out;    // what the program wrote, in UTF-8 with "\n" line ends
+  double seconds = 0;
+};
+
+// Code page 852 to UTF-8, through iconv.
+std::string FromCp852(const std::string& bytes, const std::string& scratch) {
+  { std::ofstream(scratch, std::ios::binary) << bytes; }
+  std::string text;
+  if (FILE* p = popen(("iconv -f CP852 -t UTF-8 " + scratch).c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) text.append(buffer, n);
+    pclose(p);
+  }
+  std::filesystem::remove(scratch);
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
+  return lines;
+}
+
+// Runs `command` in DOSBox with `dir` of the sandbox as drive C, its current directory
+// `cwd` (a DOS path on C:), after the batch lines `before`; the program's output goes to a file,
+// and a ladder of errorlevel tests writes its exit code to another.
+DosRun RunInDosBox(const Sandbox& box, const std::string& dir, const std::string& command,
+                   const std::vector<std::string>& before = {}, const std::string& cwd = "\\") {
+  std::string batch = "@echo off\r\ncd " + cwd + "\r\n";
+  for (const std::string& line : before) batch += line + "\r\n";
+  batch += command + " > C:\\OUT.TXT\r\n";
+  for (int code = 255; code >= 0; --code)
+    batch += "if errorlevel " + std::to_string(code) + " goto L" + std::to_string(code) + "\r\n";
+  for (int code = 255; code >= 0; --code)
+    batch += ":L" + std::to_string(code) + "\r\necho " + std::to_string(code) +
+             " > C:\\RC.TXT\r\ngoto done\r\n";
+  batch += ":done\r\n";
+  box.WriteFile(dir + "/RUN.BAT", batch);
+  box.WriteFile("dosbox.conf", kDosBoxConfig);
+  const std::string shell = "cd " + box.Path(dir) +
+                            " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox -conf " +
+                            box.Path("dosbox.conf") + " -c 'mount c " + box.Path(dir) +
+                            "' -c 'c:' -c 'call RUN.BAT' -c 'exit' >/dev/null 2>&1";
+  const auto start = std::chrono::steady_clock::now();
+  std::system(shell.c_str());
+  DosRun run;
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (box.Exists(dir + "/RC.TXT")) run.exitCode = std::atoi(box.ReadFile(dir + "/RC.TXT").c_str());
+  if (box.Exists(dir + "/OUT.TXT"))
+    run.out = FromCp852(box.ReadFile(dir + "/OUT.TXT"), box.Path("cp852.txt"));
+  for (const char* file : {"/RUN.BAT", "/RC.TXT", "/OUT.TXT"}) std::filesystem::remove(box.Path(dir + file));
+  return run;
+}
+
+// The POSIX stub's lines in the DOS presentation: '\' in names.
+std::string DosPresentation(std::string text) {
+  for (char& c : text)
+    if (c == '/') c = '\\';
+  return text;
+}
+
+// A 32 768-byte block that the LZ encoder packs at level 0 into 32 757 bytes, the largest
+// packed block the format allows in a 32 KiB block: random bytes with a 3-byte repeat 150 back
+// at about every 14th position.
+std::string LargestPackedBlock() {
+  std::string s(32768, '\0');
+  std::uint32_t x = 132 * 2654435761u + 1;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    x = x * 1103515245u + 12345u;
+    if (i >= 200 && (x >> 16) % 14 == 0 && i + 3 <= s.size()) {
+      for (int k = 0; k < 3; ++k, ++i) s[i] = s[i - 150];
+      --i;
+      continue;
+    }
+    s[i] = static_cast<char>(x >> 24);
+  }
+  return s;
+}
+
+const std::time_t kJune = UtcTime(2003, 6, 15, 12, 30, 0);
+
+// A tree of 8.3 names: text, binary, incompressible data, an empty and a one-byte file,
+// subdirectories, an empty directory, a read-only file, and a file of largest packed blocks.
+const std::vector<std::pair<std::string, std::string>>& TreeFiles() {
+  static const std::vector<std::pair<std::string, std::string>> files = [] {
+    std::string binary;
+    for (int i = 0; i < 30000; ++i) binary += static_cast<char>((i * 7) % 251 ^ (i >> 8));
+    return std::vector<std::pair<std::string, std::string>>{
+        {"TREE/TEXT.TXT", Text(70000)},
+        {"TREE/PROGRAM.BIN", binary},
+        {"TREE/NOISE.DAT", Random(40000, 3)},
+        {"TREE/EMPTY.DAT", ""},
+        {"TREE/ONE.TXT", "x"},
+        {"TREE/SUB/DEEP/NOTES.TXT", Text(3000)},
+        {"TREE/SUB/RUNS.DAT", std::string(20000, 'z') + Text(500)},
+        {"TREE/LARGEST.BIN", LargestPackedBlock() + LargestPackedBlock()},
+        {"TREE/READONLY.TXT", "keep me"},
+    };
+  }();
+  return files;
+}
+
+void WriteTree(const Sandbox& box) {
+  for (const auto& [name, bytes] : TreeFiles())
+    box.WriteFile(name, bytes, kJune, name.ends_with("READONLY.TXT") ? 0444 : 0644);
+  box.MakeDir("TREE/HOLLOW");
+}
+
+// Packs the tree with the POSIX packer twice, behind the DOS stub and behind the POSIX stub,
+// both as SETUP.EXE so that the banners match.
+void PackTree(const Sandbox& box, const std::vector<std::string>& options) {
+  for (const auto& [dir, stub] : {std::pair<std::string, std::string>{"dos", DosProgram("ZELTSFX.EXE")},
+                                  {"posix", ProgramFile("zeltsfx")}}) {
+    box.MakeDir(dir);
+    std::vector<std::string> args = {"a"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {"-s" + stub, dir + "/SETUP", "TREE"});
+    const RunResult packed = box.Run(args, ".", PosixZeltBinary());
+    ASSERT_EQ(packed.exitCode, 0) << packed.out;
+    std::filesystem::rename(box.Path(dir + "/SETUP.exe"), box.Path(dir + "/SETUP.EXE"));
+  }
+}
+
+TEST(DosHost, TheTreeRestoresAtEveryMethodWithThePosixStubsLines) {
+  DOS_PROGRAMS_ONLY();
+  const std::vector<std::vector<std::string>> methods = {
+      {"-m0"}, {"-ml0"}, {"-ml1"}, {"-ml2"}, {"-ml3"}, {"-ml4"}, {"-ml5"}, {"-ml6"}, {"-ml7"},
+      {"-mr"}, {"-b1"},  {"-b32"}};
+  for (const auto& method : methods) {
+    SCOPED_TRACE(method[0]);
+    Sandbox box;
+    WriteTree(box);
+    PackTree(box, method);
+    if (method[0] == "-b32") {
+      // The largest packed block: N = 32 768, P = 32 757, behind the LZ descriptor.
+      const std::string exe = box.ReadFile("dos/SETUP.EXE");
+      EXPECT_NE(exe.find(U16(32768) + U16(32757)), std::string::npos) << "no largest block";
+    }
+    const RunResult posix = box.Run({"x"}, "posix", box.Path("posix/SETUP.EXE"));
+    ASSERT_EQ(posix.exitCode, 0) << posix.out;
+    const DosRun dos = RunInDosBox(box, "dos", "SETUP.EXE x");
+    EXPECT_EQ(dos.exitCode, 0) << dos.out;
+    EXPECT_EQ(dos.out, DosPresentation(posix.out));
+    for (const auto& [name, bytes] : TreeFiles())
+      EXPECT_TRUE(box.ReadFile("dos/" + name) == bytes) << name;
+    EXPECT_TRUE(box.Exists("dos/TREE/HOLLOW"));
+  }
+}
+
+TEST(DosHost, DamagedArchivesGiveThePosixStubsLines) {
+  DOS_PROGRAMS_ONLY();
+  using namespace sfx;
+  const std::string lzLevel9 = std::string("LZ\0\x08\x10\x08\x09\x10", 8);
+  struct Case {
+    const char* what;
+    std::vector<std::string> entries;
+  };
+  const std::vector<Case> cases = {
+      {"damage inside an entry",
+       {StoredFile("A.TXT", "first"), BlockFile("BAD.TXT", 100, Block(Lz(), 100, "")),
+        StoredFile("B.TXT", "after")}},
+      {"walk damage",
+       {StoredFile("A.TXT", "first"), WithBodyLength(StoredFile("BAD.TXT", "abc"), 0x100000)}},
+      {"a level byte of 9",
+       {BlockFile("BAD.TXT", 3, Block(lzLevel9, 3, std::string("\0\0abc", 5))),
+        StoredFile("B.TXT", "after")}},
+      {"a comment running past its body",
+       {StoredFile("A.TXT", "first"),
+        WithBodyLength(Record("Comment", "Comment", Field("Size", U16(3)) + '\0' + "abc"),
+                       0x100000)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    for (const auto& [dir, stub] :
+         {std::pair<std::string, std::string>{"dos", DosProgram("ZELTSFX.EXE")},
+          {"posix", ProgramFile("zeltsfx")}}) {
+      const std::string stubBytes = FileBytes(stub);
+      box.WriteFile(dir + "/SETUP.EXE", stubBytes + ArchivePart(stubBytes.size(), "", c.entries),
+                    0, 0755);
+    }
+    const RunResult posix = box.Run({"x"}, "posix", box.Path("posix/SETUP.EXE"));
+    EXPECT_EQ(posix.exitCode, 1) << posix.out;
+    const DosRun dos = RunInDosBox(box, "dos", "SETUP.EXE x");
+    EXPECT_EQ(dos.exitCode, 1) << dos.out;
+    EXPECT_EQ(dos.out, DosPresentation(posix.out));
+    EXPECT_FALSE(box.Exists("dos/BAD.TXT"));
+  }
+}
+
+// "Zażółć gęślą jaźń" in code page 852, as a comment holds it.
+const std::string kPolishCp852 = "Za\xBE\xA2\x88\x86 g\xA9\x98l\xA5 ja\xAB\xE4";
+
+TEST(DosHost, TheCommentWaitEndsByAKeyOrByItsTimeout) {
+  DOS_PROGRAMS_ONLY();
+  using namespace sfx;
+  Sandbox box;
+  const std::string stub = FileBytes(DosProgram("ZELTSFX.EXE"));
+  box.WriteFile("dos/SETUP.EXE",
+                stub + ArchivePart(stub.size(), "Etykieta",
+                                   {Comment(kPolishCp852), StoredFile("A.TXT", "a")}),
+                0, 0755);
+  std::filesystem::copy_file(DosProgram("PUTKEY.EXE"), box.Path("dos/PUTKEY.EXE"));
+  const std::string expected = "\nSETUP - samorozpakowująca się paczka\n"
+                               "  programu Zelt  *  wersja 2.3\nEtykieta\n\n\n"
+                               "Zażółć gęślą jaźń\nA.TXT\n";
+  // A key waiting in the keyboard buffer ends the wait at once and is taken.
+  const DosRun keyed = RunInDosBox(box, "dos", "SETUP.EXE x", {"PUTKEY.EXE"});
+  EXPECT_EQ(keyed.exitCode, 0);
+  EXPECT_EQ(keyed.out, expected);
+  // Without a key the wait ends by itself, after about ten seconds.
+  const DosRun waited = RunInDosBox(box, "dos", "SETUP.EXE x");
+  EXPECT_EQ(waited.exitCode, 0);
+  EXPECT_EQ(waited.out, expected);
+  EXPECT_GT(waited.seconds - keyed.seconds, 7.0) << "the wait did not last its ten seconds";
+}
+
+TEST(DosHost, AFileRestoredInThisRunIsNeverReplacedByANameThatDosCutsToIt) {
+  DOS_PROGRAMS_ONLY();
+  using namespace sfx;
+  Sandbox box;
+  const std::string stub = FileBytes(DosProgram("ZELTSFX.EXE"));
+  // Without the long-name services DOS makes LONGNAME.TXT of both names. The files before them
+  // fill more than one chunk of the list of restored files that the stub looks through.
+  std::vector<std::string> entries = {StoredFile("longname1.txt", "first")};
+  std::string lines = "longname1.txt\n";
+  for (int i = 0; i < 150; ++i) {
+    const std::string name = "F" + std::to_string(1000 + i) + ".TXT";
+    entries.push_back(StoredFile(name, name));
+    lines += name + "\n";
+  }
+  entries.push_back(StoredFile("longname2.txt", "second"));
+  entries.push_back(StoredFile("OTHER.TXT", "other"));
+  box.WriteFile("dos/SETUP.EXE", stub + ArchivePart(stub.size(), "", entries), 0, 0755);
+  // A file that stood there before the run is replaced as usual.
+  box.WriteFile("dos/OTHER.TXT", "old");
+  const DosRun dos = RunInDosBox(box, "dos", "SETUP.EXE x");
+  EXPECT_EQ(dos.exitCode, 1);
+  EXPECT_EQ(dos.out, "\nSETUP - samorozpakowująca się paczka\n  programu Zelt  *  wersja 2.3\n\n" +
+                         lines + "longname2.txt <- Błąd utworzenia pliku!\nOTHER.TXT\n");
+  EXPECT_EQ(box.ReadFile("dos/LONGNAME.TXT"), "first");
+  EXPECT_EQ(box.ReadFile("dos/OTHER.TXT"), "other");
+}
+
+TEST(DosHost, TooLittleMemoryEndsWithItsMessageAndCode203) {
+  DOS_PROGRAMS_ONLY();
+  using namespace sfx;
+  Sandbox box;
+  const std::string stub = FileBytes(DosProgram("ZELTSFX.EXE"));
+  box.WriteFile("dos/SETUP.EXE", stub + ArchivePart(stub.size(), "", {StoredFile("A.TXT", "a")}),
+                0, 0755);
+  std::filesystem::copy_file(DosProgram("EATMEM.EXE"), box.Path("dos/EATMEM.EXE"));
+  // Enough memory to load the stub and print, not enough for its 32 KiB work buffer.
+  const DosRun dos = RunInDosBox(box, "dos", "SETUP.EXE x", {"EATMEM.EXE 64"});
+  EXPECT_EQ(dos.exitCode, 203);
+  EXPECT_EQ(dos.out, "\nSETUP - samorozpakowująca się paczka\n  programu Zelt  *  wersja 2.3\n"
+                     "Za mało pamięci\n");
+  EXPECT_FALSE(box.Exists("dos/A.TXT"));
+}
+
+TEST(DosHost, TheCheckedBuildStopsACopyPastTheEndOfASegment) {
+  DOS_PROGRAMS_ONLY();
+  const char* checked = std::getenv("ZELT_DOS_CHECKED");
+  if (checked == nullptr || *checked != '1') GTEST_SKIP() << "for the checked build";
+  Sandbox box;
+  box.MakeDir("dos");
+  std::filesystem::copy_file(DosProgram("OVERRUN.EXE"), box.Path("dos/OVERRUN.EXE"));
+  const DosRun dos = RunInDosBox(box, "dos", "OVERRUN.EXE");
+  EXPECT_EQ(dos.exitCode, 250);
+  EXPECT_EQ(dos.out, "Segment overrun\n");
+}
+
+TEST(DosHost, ThePackerFindsTheDosStubByItsShortName) {
+  DOS_PROGRAMS_ONLY();
+  Sandbox box;
+  box.WriteFile("docs/A.TXT", "a");
+  const RunResult r = box.Run({"a", "-szeltdos", "setup", "docs"}, ".", PosixZeltBinary());
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  const std::string stub = FileBytes(BinDir() + "/zeltdos.sfx");
+  ASSERT_FALSE(stub.empty()) << "no zeltdos.sfx beside the packer";
+  EXPECT_LE(stub.size(), 48u * 1024) << "the DOS stub outgrew its 48 KiB";
+  EXPECT_EQ(box.ReadFile("setup.exe").substr(0, stub.size()), stub);
+  std::filesystem::rename(box.Path("setup.exe"), box.Path("SETUP.EXE"));
+  std::filesystem::create_directory(box.Path("run"));
+  std::filesystem::rename(box.Path("SETUP.EXE"), box.Path("run/SETUP.EXE"));
+  const DosRun dos = RunInDosBox(box, "run", "SETUP.EXE x");
+  EXPECT_EQ(dos.exitCode, 0) << dos.out;
+  EXPECT_EQ(box.ReadFile("run/DOCS/A.TXT"), "a");
+}
+
+}  // namespace
+}  // namespace zelt::e2e
