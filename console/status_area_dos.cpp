@@ -45,17 +45,20 @@ void OpenStatusArea() {
   }
   FlushOutput();
   const auto lastColumn = static_cast<std::uint8_t>(bios::Columns() - 1);
-  bios::ClearRect(0, static_cast<std::uint8_t>(r - 1), lastColumn, r, bios::kPlainAttribute);
-  bios::SetRowsByte(static_cast<std::uint8_t>(r - 2));
-  statusArea.reservedLines = 2;
-  statusScreen = {.wanted = true, .active = true, .rows = r + 1, .columns = lastColumn + 1};
-  // The line the cursor is on stays visible just above the reserved rows.
+  // The screen moves up first when the cursor is on one of the two rows, so that its line and
+  // the lines above it stay visible just above the reserved rows; only then are those two rows
+  // blanked. (Blanking them first would wipe the last lines written.)
   const int y = bios::GetCursor() >> 8;
   if (y > r - 2) {
     bios::ScrollRect(0, 0, r, lastColumn, static_cast<std::uint8_t>(y - (r - 2)),
                      bios::kPlainAttribute);
-    bios::SetCursor(0, static_cast<std::uint8_t>(r - 2));
+    bios::SetCursor(static_cast<std::uint8_t>(bios::GetCursor()),
+                    static_cast<std::uint8_t>(r - 2));
   }
+  bios::ClearRect(0, static_cast<std::uint8_t>(r - 1), lastColumn, r, bios::kPlainAttribute);
+  bios::SetRowsByte(static_cast<std::uint8_t>(r - 2));
+  statusArea.reservedLines = 2;
+  statusScreen = {.wanted = true, .active = true, .rows = r + 1, .columns = lastColumn + 1};
 }
 
 void CloseStatusArea() {
