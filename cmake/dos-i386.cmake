@@ -9,11 +9,13 @@ set(CMAKE_CXX_COMPILER g++)
 set(ZELT_DOS ON CACHE BOOL "The DOS build" FORCE)
 # Nothing of the host's libraries can be linked: the compiler's checks build libraries only.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
-# -march=i386: the default under -m16 is x86-64, whose cmov hangs real-mode emulators.
+# -march=i386: the default under -m16 is x86-64, whose cmov hangs real-mode emulators. The
+# inlining limits keep the code small (each instruction carries operand and address prefixes):
+# the stub must stay within 48 KiB.
 set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -ffreestanding -fno-pie -fno-pic \
 -fno-stack-protector -fcf-protection=none -fno-asynchronous-unwind-tables -ffunction-sections \
--fdata-sections -mpreferred-stack-boundary=2 -fno-exceptions -fno-rtti -fno-threadsafe-statics -finline-limit=3")
-# Small before fast: the program must fit its 64 KiB code segment with room to spare.
+-fdata-sections -mpreferred-stack-boundary=2 -fno-exceptions -fno-rtti -fno-threadsafe-statics \
+-finline-limit=3 -fno-early-inlining -fno-partial-inlining -fno-ipa-cp-clone")
 set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")
 find_program(ZELT_DOS_LD ld REQUIRED)
 find_program(ZELT_DOS_OBJCOPY objcopy REQUIRED)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "fs/command_tail.h"
 #include "fs/platform.h"
 #include "fs/platform_host.h"
 
@@ -51,20 +52,24 @@ bool BuildCommandTail(int, char**, const char** refused) {
   std::string tail(length < 127 ? length : 127, '\0');
   dos::CopyFromFar(prefix, 0x81, tail.data(), tail.size());
   std::vector<std::optional<std::string>> words;
+  // The first word the tail cannot carry, as typed, for the message that ends the program.
+  static std::string refusedWord;
   std::string word;
-  for (char c : tail + ' ') {
-    if (c == '\r') break;
-    if (c == ' ' || c == '\t') {
-      if (!word.empty()) words.emplace_back(std::move(word));
+  for (char c : tail + '\r') {
+    if (c == ' ' || c == '\t' || c == '\r') {
+      if (!word.empty()) {
+        if (!TailCanCarry(word) && refusedWord.empty()) refusedWord = word;
+        words.emplace_back(std::move(word));
+      }
       word.clear();
+      if (c == '\r') break;
     } else {
       word += c;
     }
   }
-  if (!word.empty()) words.emplace_back(std::move(word));
   const std::size_t count = words.size();
   if (JoinCommandTail(std::move(words)) == count) return true;
-  if (refused != nullptr) *refused = "";
+  if (refused != nullptr) *refused = refusedWord.c_str();
   return false;
 }
 
