@@ -5,6 +5,7 @@
 #include "fs/long_names.h"
 #include "fs/output_directories.h"
 #include "fs/output_file.h"
+#include "fs/output_name.h"
 #include "fs/path_parts.h"
 #include "fs/text_format.h"
 

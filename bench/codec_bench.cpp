@@ -21,7 +21,6 @@
 
 #include "codecs/limits.h"
 #include "codecs/lz.h"
-#include "codecs/lz_full.h"
 #include "codecs/rle.h"
 #include "tests/unit/lz_oracle.h"
 

@@ -9,13 +9,8 @@ set(CMAKE_CXX_COMPILER g++)
 set(ZELT_DOS ON CACHE BOOL "The DOS build" FORCE)
 # Nothing of the host's libraries can be linked: the compiler's checks build libraries only.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
-# -march=i386: the default under -m16 is x86-64, whose cmov hangs real-mode emulators. The
-# inlining limits keep the code small (each instruction carries operand and address prefixes):
-# the stub must stay within 48 KiB.
-set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -ffreestanding -fno-pie -fno-pic \
--fno-stack-protector -fcf-protection=none -fno-asynchronous-unwind-tables -ffunction-sections \
--fdata-sections -mpreferred-stack-boundary=2 -fno-exceptions -fno-rtti -fno-threadsafe-statics \
--finline-limit=3 -fno-early-inlining -fno-partial-inlining -fno-ipa-cp-clone")
+# The compiler's flags for real mode are the build's own (dos/dos.cmake), so that a change to
+# them reaches every DOS build directory.
 set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")
 find_program(ZELT_DOS_LD ld REQUIRED)
 find_program(ZELT_DOS_OBJCOPY objcopy REQUIRED)

@@ -6,7 +6,6 @@
 #include "codecs/limits.h"
 #include "codecs/lz.h"
 #include "codecs/lz_finders.h"
-#include "codecs/lz_full.h"
 #include "codecs/lz_flag_writer.h"
 #include "codecs/lz_window.h"
 #include "codecs/lz_window_finder.h"
@@ -34,7 +33,7 @@ void PutLiteral(lz::FlagWriter& writer, std::uint8_t byte) {
 inline void PutMatch(lz::FlagWriter& writer, std::uint8_t level, const lz::Match& match) {
   const std::uint32_t d = static_cast<std::uint32_t>(match.distance - 1);
   const std::uint32_t v = static_cast<std::uint32_t>(match.length - 1);
-  const int k = std::bit_width(v | 1u);
+  const int k = static_cast<int>(std::bit_width(v | 1u));
   const std::uint32_t high = (d >> 8) & ((1u << level) - 1u);
   writer.PutMatch((1u << level) | high, 1 + level, static_cast<std::uint8_t>(d), v, 2 * k - 1);
 }

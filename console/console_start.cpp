@@ -3,7 +3,8 @@
 #include <new>
 
 #include "console/output.h"
-#include "console/output_host.h"
+#include "console/output_stream.h"
+#include "console/output_stream_host.h"
 #include "fs/codepage.h"
 #include "fs/platform.h"
 

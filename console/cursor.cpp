@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "console/output.h"
+#include "console/output_stream.h"
 #include "console/screen_codes.h"
 #include "fs/platform.h"
 

@@ -3,7 +3,7 @@
 #include "console/clock.h"
 #include "console/clock_host.h"
 #include "console/keyboard.h"
-#include "console/output.h"
+#include "console/output_stream.h"
 #include "fs/platform.h"
 
 namespace zelt {

@@ -8,4 +8,7 @@ namespace zelt {
 // have passed. Returns at once when standard output is not a terminal.
 void WaitForKeyOrTicks(std::uint32_t ticks);
 
+// How long a shown comment waits for a key: 182 ticks, about ten seconds.
+constexpr std::uint32_t kCommentWaitTicks = 182;
+
 }  // namespace zelt

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "console/output.h"
+#include "console/output_stream.h"
 #include "console/status_row.h"
 #include "fs/platform.h"
 

@@ -1,7 +1,7 @@
 // Keys from the console on standard input, read as input events: no line editing, no echo.
 #include "console/keyboard.h"
 
-#include "console/output.h"
+#include "console/output_stream.h"
 #include "console/status_row.h"
 #include "fs/platform.h"
 #include "fs/windows_api.h"

@@ -1,6 +1,6 @@
-// Console output: the system's code page 852 text written to standard output as UTF-8.
-// Output is buffered; on a terminal every line end flushes. A write that fails because standard
-// output was closed ends the program through the exit cleanup, never with a crash.
+// Console output: the system's code page 852 text written to standard output as UTF-8, through
+// the buffered stream of console/output_stream.h. Before any text, the status area is brought
+// in line with the terminal's present size, so that the text scrolls where it should.
 #pragma once
 #include <string_view>
 
@@ -16,22 +16,5 @@ void WriteName(std::string_view cp852);
 void WriteHostName(std::string_view hostBytes);
 void WriteLine(std::string_view cp852 = {});  // the text and a line end
 void WriteRaw(std::string_view hostBytes);    // text already in the host's encoding
-void FlushOutput();
-// Terminal control bytes of the console layer: sent at once, together with the text buffered
-// before them, in one write. There is no break check inside, so a sequence goes out whole; the
-// caller checks for a break first. Text does not go through here.
-void WriteControl(std::string_view hostBytes);
-
-// Whether text was written since the last line end.
-bool LineOpen();
-
-bool OutputIsTerminal();
-// A terminal that takes the status area's control sequences; on any other output (a file, a
-// pipe, TERM=dumb, no TERM) the status area draws nothing and no escape sequence is written.
-bool OutputTakesScreenControl();
-bool InputIsTerminal();
-
-// Exit code used when standard output went away under the program.
-constexpr int kExitOutputClosed = 1;
 
 }  // namespace zelt

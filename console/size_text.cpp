@@ -5,7 +5,6 @@
 #include <limits>
 #include <string>
 
-#include "console/progress.h"
 
 namespace zelt {
 namespace {

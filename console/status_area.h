@@ -1,15 +1,9 @@
 // The status area at the bottom of a terminal: reserved while a command works, released at its
 // end and by the exit cleanup.
+// Its state, `StatusArea`, is in console/status_row.h.
 #pragma once
-#include <cstdint>
 
 namespace zelt {
-
-struct StatusArea {
-  std::uint8_t reservedLines = 0;     // 2 while the bottom rows are reserved
-  std::int32_t savedCursor = -1;      // set while a progress write has the cursor on the status row
-};
-extern StatusArea statusArea;
 
 void OpenStatusArea();
 void CloseStatusArea();

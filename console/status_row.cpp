@@ -5,10 +5,8 @@
 #include <string>
 
 #include "console/clock.h"
-#include "console/output.h"
-#include "console/progress.h"
+#include "console/output_stream.h"
 #include "console/screen_codes.h"
-#include "console/status_area.h"
 #include "console/terminal.h"
 #include "fs/codepage.h"
 
@@ -50,6 +48,39 @@ void DrawRowNow() {
 }
 
 }  // namespace
+
+StatusArea statusArea;
+StatusScreen statusScreen;
+
+StatusScreen AddEstablishArea(std::string& out, bool afterResize) {
+  const TerminalSize size = QueryTerminalSize();
+  // A region left from before (a resize, or a program that died with one set) would make the
+  // line feeds below scroll the wrong rows.
+  SaveCursor(out);
+  ResetScrollRegion(out);
+  RestoreCursor(out);
+  StatusScreen next{.wanted = true};
+  if (size.rows < kMinStatusRows) return next;
+  MakeRoomBelowCursor(out, 2);
+  if (afterResize) ClearBelowCursor(out);
+  SaveCursor(out);
+  if (!afterResize) ClearRows(out, size.rows - 2, size.rows - 1);
+  SetScrollRegion(out, 0, size.rows - 3);
+  RestoreCursor(out);
+  next.active = true;
+  next.rows = size.rows;
+  next.columns = size.columns;
+  return next;
+}
+
+void AddReleaseArea(std::string& out) {
+  int rows = QueryTerminalSize().rows;
+  if (rows == 0) rows = statusScreen.rows;
+  SaveCursor(out);
+  ResetScrollRegion(out);
+  if (rows >= kMinStatusRows) ClearRows(out, rows - 2, rows - 1);
+  RestoreCursor(out);
+}
 
 void SendScreenControl(const std::string& out) {
   statusArea.savedCursor = kCursorSavedInTerminal;

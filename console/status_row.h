@@ -1,10 +1,17 @@
 // The status area as it stands on a terminal: the scroll region and the progress line on the
-// last row. Internal to the console layer.
+// last row. Internal to the console layer, beneath the text output (which calls
+// BeforeScrollingText) and beneath the opening and closing of console/status_area.h.
 #pragma once
 #include <cstdint>
 #include <string>
 
 namespace zelt {
+
+struct StatusArea {
+  std::uint8_t reservedLines = 0;     // 2 while the bottom rows are reserved
+  std::int32_t savedCursor = -1;      // set while a progress write has the cursor on the status row
+};
+extern StatusArea statusArea;
 
 // Smallest screen that can spare two rows and still scroll (a region needs two rows).
 constexpr int kMinStatusRows = 4;

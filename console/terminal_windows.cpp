@@ -1,7 +1,6 @@
 // The console window behind standard output: its size, and a resize noticed by comparing it.
 #include "console/terminal.h"
 
-#include "console/keyboard.h"
 #include "fs/windows_api.h"
 
 namespace zelt {

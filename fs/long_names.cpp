@@ -12,6 +12,16 @@ std::string ShortPathName(std::string_view) { return {}; }
 
 void AssignExisting(File& file, std::string_view name) { BindFile(file, name); }
 
+bool FileOpens(std::string_view name) {
+  File file;
+  AssignExisting(file, name);
+  OpenExisting(file, Access::kRead);
+  if (IoResult() != 0) return false;
+  CloseFile(file);
+  IoResult();
+  return true;
+}
+
 // The caller creates the file right after binding it. A link standing at the name is removed
 // first, so that the create makes a new file instead of writing through the link; the link's
 // target is never touched. Nothing else is created or truncated here: the caller's create

@@ -12,6 +12,8 @@ namespace zelt {
 
 std::string ShortPathName(std::string_view path);
 void AssignExisting(File& file, std::string_view name);
+// Whether an existing file of the name can be opened for reading; it is closed again at once.
+bool FileOpens(std::string_view name);
 void AssignCreated(File& file, std::string_view name);
 void RenameLong(File& file, std::string_view oldName, std::string_view newName);  // pending error
 void MakeDirLong(std::string_view path);                                          // pending error

@@ -23,8 +23,4 @@ bool CommitOutputFile(File& file, std::string_view outputName);
 // Closes and removes the file.
 void DiscardOutputFile(File& file);
 
-// Whether a stored name, already brought into stored form, names a place below the destination:
-// not empty, no leading '\', no ".." component, no ':' and no '/'.
-bool IsSafeOutputName(std::string_view name);
-
 }  // namespace zelt

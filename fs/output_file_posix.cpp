@@ -64,7 +64,7 @@ void SetOutputAttributes(File& file, std::uint8_t attributes) {
   const bool readOnly = (attributes & kAttrReadOnly) != 0;
   if (file.handle < 0 || (!readOnly && (CreationMask() & S_IWUSR) == 0)) return;
   struct stat st;
-  if (fstat(file.handle, &st) != 0) {
+  if (fstat(static_cast<int>(file.handle), &st) != 0) {
     SetIoError(errno);
     return;
   }
@@ -74,7 +74,7 @@ void SetOutputAttributes(File& file, std::uint8_t attributes) {
   } else {
     mode |= S_IWUSR;
   }
-  if (mode != (st.st_mode & 07777) && fchmod(file.handle, mode) != 0) SetIoError(errno);
+  if (mode != (st.st_mode & 07777) && fchmod(static_cast<int>(file.handle), mode) != 0) SetIoError(errno);
 }
 
 bool CommitOutputFile(File& file, std::string_view outputName) {

@@ -1,6 +1,4 @@
-#include <string_view>
-
-#include "fs/output_file.h"
+#include "fs/output_name.h"
 
 namespace zelt {
 

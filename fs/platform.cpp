@@ -8,6 +8,10 @@
 #include "fs/command_tail.h"
 #include "fs/platform_host.h"
 
+#ifdef ZELT_COVERAGE
+extern "C" void __gcov_dump();
+#endif
+
 namespace zelt {
 namespace {
 
@@ -58,6 +62,9 @@ void ExitProgram(int code) {
       if (exitHandler == handler) exitHandler = nullptr;
     }
   }
+#ifdef ZELT_COVERAGE
+  __gcov_dump();  // _Exit runs no exit handlers, so the coverage build writes its counts here
+#endif
   std::_Exit(code);
 }
 

@@ -61,7 +61,9 @@ std::string OwnProgramPath() {
   // program was started by, which the kernel hands every program. The programs never change
   // their current directory, so a relative one still names the file.
   if (host.empty()) {
-    const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    // getauxval hands every value over as an integer, this one a pointer.
+    const auto* started =
+        reinterpret_cast<const char*>(getauxval(AT_EXECFN));  // NOLINT(performance-no-int-to-ptr)
     if (started != nullptr) host = started;
   }
 #endif

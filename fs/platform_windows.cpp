@@ -9,6 +9,7 @@
 #include "fs/command_tail.h"
 #include "fs/platform.h"
 #include "fs/platform_host.h"
+#include "fs/platform_windows.h"
 #include "fs/utf16.h"
 #include "fs/windows_api.h"
 

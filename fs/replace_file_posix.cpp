@@ -34,8 +34,7 @@ bool ReplaceFile(std::string_view tempPath, std::string_view target, bool execut
     mode = NewFileMode();
     if (executable) mode |= (mode & 0444) >> 2;
   }
-  chmod(from.c_str(), mode);
-  return rename(from.c_str(), to.c_str()) == 0;
+  return chmod(from.c_str(), mode) == 0 && rename(from.c_str(), to.c_str()) == 0;
 }
 
 PlaceResult PlaceNewFile(std::string_view tempPath, std::string_view target, bool executable) {

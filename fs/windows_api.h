@@ -30,9 +30,6 @@ std::optional<std::string> NarrowName(std::wstring_view wide);
 // UTF-8, for messages that show a name as the host spells it.
 std::string Utf8Name(std::wstring_view wide);
 
-// The console's break handler that InitPlatform installs: notes the break and answers TRUE.
-BOOL WINAPI NoteConsoleBreak(DWORD event);
-
 // A DOS error code for the last failed call.
 int LastErrorCode();
 

@@ -13,7 +13,6 @@
 
 #include "codecs/limits.h"
 #include "codecs/lz.h"
-#include "codecs/lz_full.h"
 #include "codecs/packed_input.h"
 #include "codecs/rle.h"
 #include "tests/unit/lz_oracle.h"

@@ -14,66 +14,70 @@
 #include "console/status_area.h"
 #include "fs/codepage.h"
 #include "fs/long_names.h"
+#include "fs/threads.h"
 #include "packer/archive_files.h"
 #include "packer/archive_name.h"
+#include "packer/block_coder.h"
 #include "packer/pack_file.h"
 #include "select/command_settings.h"
 #include "select/file_queue.h"
 #include "select/selection_list.h"
+#include "select/walker.h"
 
 namespace zelt {
 namespace {
 
-std::int64_t labelOffset = 0;  // where the old archive's label stands
-bool newComment = false;       // a comment file was given and can be read: it replaces the old one
+// What the command has learnt of the old archive and the comment file, for the steps after.
+struct AddRun {
+  File oldArchive;               // read while the new archive is written
+  std::int64_t labelOffset = 0;  // where the old archive's label stands
+  bool newComment = false;  // a comment file was given and can be read: it replaces the old one
+};
 
-// Whether the comment file named with -z can be opened. One that cannot (a mistyped name, no
-// permission) gets its line and leaves the old comment in place, so a slip of the keyboard never
-// costs the archive its comment.
-bool CommentFileOpens() {
-  File comment;
-  AssignExisting(comment, settings.commentFile);
-  OpenExisting(comment, Access::kRead);
-  if (IoResult() != 0) return false;
-  CloseFile(comment);
-  IoResult();
-  return true;
+// The comment file named with -z cannot be opened or read (a mistyped name, no permission): its
+// line says so and the old comment stays in place, so a slip of the keyboard never costs the
+// archive its comment.
+void CommentFileFailed(AddRun& run) {
+  WriteName(settings.commentFile);
+  WriteLine(Msg(" <- Błąd otwarcia pliku!"));
+  ++settings.fileErrors;
+  run.newComment = false;
 }
 
 // The old archive's entries in their order: files found again are repacked at their place when
 // they changed, the comment stays unless a new one was given, entries of other types vanish.
 // The walk was checked whole before anything was written.
-void CopyOldEntries() {
-  FileSource source(oldArchive);
+void CopyOldEntries(AddRun& run, PackPipeline& pipe) {
+  FileSource source(run.oldArchive);
   EntryReader reader;
   std::string label;
-  SeekFile(oldArchive, labelOffset);
+  SeekFile(run.oldArchive, run.labelOffset);
   BeginEntries(reader, source, label);
   Entry entry;
   while (NextEntry(reader, entry)) {
     if (entry.type == kTypeArchive) {
       if (!FindInQueue(QueueKey(entry.name))) {
-        KeepOldEntry(reader, entry);
+        KeepOldEntry(pipe, reader, entry);
       } else {
-        UpdateOldEntry(reader, entry, ReadFileEntryFields(reader, entry));
+        UpdateOldEntry(pipe, reader, entry, ReadFileEntryFields(reader, entry));
       }
-    } else if (entry.type == kTypeComment && !newComment) {
-      KeepOldEntry(reader, entry);
+    } else if (entry.type == kTypeComment && !run.newComment) {
+      KeepOldEntry(pipe, reader, entry);
     }
   }
-  WritePendingEntries();
+  WritePendingEntries(pipe);
 }
 
 // Whether the update would write the old archive again byte for byte: no stub or comment is
 // given, every old entry would be copied (files found again are not newer, nothing is dropped,
 // the entries end right at the trailer) and no file is left to append. The queue keeps its
 // nodes.
-bool UpdateChangesNothing() {
-  if (!settings.stubFile.empty() || newComment) return false;
-  FileSource source(oldArchive);
+bool UpdateChangesNothing(AddRun& run) {
+  if (!settings.stubFile.empty() || run.newComment) return false;
+  FileSource source(run.oldArchive);
   EntryReader reader;
   std::string label;
-  SeekFile(oldArchive, labelOffset);
+  SeekFile(run.oldArchive, run.labelOffset);
   if (!BeginEntries(reader, source, label)) return false;
   std::unordered_set<std::string> found;  // a name met again is not in the queue any more
   Entry entry;
@@ -101,14 +105,18 @@ void WalkSelection() {
     NextToken(settings.selection, position, token);
     WalkToken(token);
   }
+  // What is left queued once the exclusions are made is what the progress counts down.
+  progress.totalBytes = QueuedBytes();
 }
 
 }  // namespace
 
 void AddCommand() {
+  AddRun run;
+  NewArchive copy;  // its file is made only once the command knows that the archive changes
   ResolveArchiveName(false);
-  AssignExisting(oldArchive, settings.archiveName);
-  OpenExisting(oldArchive, Access::kRead);
+  AssignExisting(run.oldArchive, settings.archiveName);
+  OpenExisting(run.oldArchive, Access::kRead);
   const bool openFailed = IoResult() != 0;
   bool create = openFailed;
   OpenStatusArea();
@@ -117,13 +125,13 @@ void AddCommand() {
   std::int32_t start = 0;
   if (!openFailed) {
     // A file that holds no archive becomes the stub of the new one, whole.
-    if (LocateArchive(oldArchive, start) != kIsArchive) {
+    if (LocateArchive(run.oldArchive, start) != kIsArchive) {
       create = true;
     } else {
       // An archive whose walk is damaged is not rewritten: what stands behind the damage would
       // be lost.
-      labelOffset = FilePosition(oldArchive);
-      FileSource source(oldArchive);
+      run.labelOffset = FilePosition(run.oldArchive);
+      FileSource source(run.oldArchive);
       if (!EntryWalkIsWhole(source)) ArchiveIsDamaged();
       EntryReader reader;
       BeginEntries(reader, source, label);
@@ -137,47 +145,47 @@ void AddCommand() {
   WriteLine();
   WriteLine();
 
-  newComment = settings.commentFile != kNoCommentFile;
-  if (newComment && !settings.commentFile.empty() && !CommentFileOpens()) {
-    WriteName(settings.commentFile);
-    WriteLine(Msg(" <- Błąd otwarcia pliku!"));
-    ++settings.fileErrors;
-    newComment = false;
-  }
+  run.newComment = settings.commentFile != kNoCommentFile;
+  if (run.newComment && !settings.commentFile.empty() && !FileOpens(settings.commentFile))
+    CommentFileFailed(run);
   if (settings.selection.empty() &&
       (create || (settings.commentFile == kNoCommentFile && settings.stubFile.empty())))
     settings.selection.assign(1, ' ');
   if (create) {
-    SetUpNewArchive(label, start);
+    SetUpNewArchive(copy, run.oldArchive, label, start);
     WalkSelection();
   } else {
     // The copy is made only once the walk has shown that the archive changes: an update that
     // changes nothing leaves the archive as it is, its inode and time included.
     WalkSelection();
-    if (UpdateChangesNothing()) {
-      const std::int64_t size = FileSize(oldArchive);
-      CloseFile(oldArchive);
+    if (UpdateChangesNothing(run)) {
+      const std::int64_t size = FileSize(run.oldArchive);
+      CloseFile(run.oldArchive);
       IoResult();
       CloseStatusArea();
       WriteLine();
       ShowSizesLine(progress.totalBytes, "->", size, false, 0);
       return;
     }
-    SetUpNewArchive(label, start);
+    SetUpNewArchive(copy, run.oldArchive, label, start);
   }
-  if (newComment && !settings.commentFile.empty()) PackComment();
-  if (!create) CopyOldEntries();
+  BlockCoder coder;
+  StartBlockCoder(coder, ThreadsToUse());
+  PackPipeline pipe{coder, copy, {}};
+  if (run.newComment && !settings.commentFile.empty() && !PackComment(pipe.archive))
+    CommentFileFailed(run);
+  if (!create) CopyOldEntries(run, pipe);
   if (!openFailed) {
-    CloseFile(oldArchive);
+    CloseFile(run.oldArchive);
     IoResult();
   }
-  PackQueuedFiles();
+  PackQueuedFiles(pipe);
 
-  WriteNewTrailer(start);
+  WriteNewTrailer(copy, start);
   // On the disk and in place before its sizes are shown: a disk that refuses the last bytes ends
   // the command with its one message.
-  const std::int64_t size = NewArchiveSink().Position();
-  FinishNewArchive(start != 0);
+  const std::int64_t size = copy.Position();
+  FinishNewArchive(copy, start != 0);
   CloseStatusArea();
   WriteLine();
   ShowSizesLine(progress.totalBytes, "->", size, false, 0);

@@ -10,15 +10,27 @@
 
 namespace zelt {
 
-extern File oldArchive;  // read while the new archive is written
-extern File newArchive;  // the temporary copy, registered in pendingOutput
+// The new archive of a command: the temporary copy beside the archive, registered in
+// pendingOutput, and the sink everything it holds is written through. Each write is answered at
+// once: the first that fails ends the command with "Nie mogę utworzyć paczki " + name, and one
+// that would make the archive reach 2^31 bytes with "Paczka byłaby za duża"; the old archive
+// stays as it was and the exit cleanup removes the temporary copy. The command makes it and
+// passes it to the calls below.
+struct NewArchive final : ByteSink {
+  NewArchive();
+  bool Write(const void* source, std::size_t n) override;
+  bool Patch(std::int64_t position, const void* source, std::size_t n) override;
+  std::int64_t Position() const override;
 
-// Everything the new archive holds is written here. Each write is answered at once: the first
-// that fails ends the command with "Nie mogę utworzyć paczki " + name, and one that would make
-// the archive reach 2^31 bytes with "Paczka byłaby za duża"; the old archive stays as it was and
-// the exit cleanup removes the temporary copy.
-ByteSink& NewArchiveSink();
-// Where the new archive's bytes go: newArchive's file, or (for tests) another sink.
+  File file;
+  FileSink fileSink{file};
+  ByteSink* target;  // fileSink, or the sink a test put in its place
+  bool writingTrailer = false;
+  std::int64_t writtenBack = 0;  // the bytes before this were handed to the disk's writeback
+};
+
+// A seam for tests: every new archive made after this call writes to `target` in place of its
+// file (null: to its file again). The programs never call it.
 void SetNewArchiveTarget(ByteSink* target);
 
 // Ends a command that would rewrite an archive whose entries cannot all be walked:
@@ -28,23 +40,24 @@ void SetNewArchiveTarget(ByteSink* target);
 [[noreturn]] void CannotWriteArchive();
 
 // Creates the temporary copy beside the archive and registers it in pendingOutput.
-void CreateNewArchive();
+void CreateNewArchive(NewArchive& archive);
 // Creates the temporary copy beside the archive, writes the stub (the /s file, or the `start`
-// bytes in front of the old archive), the start magic and the label. `start` becomes the length
-// of the stub now in front of the new archive.
-void SetUpNewArchive(const std::string& label, std::int32_t& start);
+// bytes in front of `old`, the old archive), the start magic and the label. `start` becomes the
+// length of the stub now in front of the new archive.
+void SetUpNewArchive(NewArchive& archive, File& old, const std::string& label,
+                     std::int32_t& start);
 
 // Copies one entry of the old archive, header and body, to the end of the new one.
-void CopyEntryToNewArchive(EntryReader& reader, const Entry& entry);
+void CopyEntryToNewArchive(NewArchive& archive, EntryReader& reader, const Entry& entry);
 
-void WriteNewTrailer(std::int32_t start);
+void WriteNewTrailer(NewArchive& archive, std::int32_t start);
 // Flushes the new archive to disk and renames it over the archive (executable when a stub stands
 // in front of a new one); a failure ends with "Nie mogę utworzyć paczki", the old archive
 // untouched and the temporary copy removed.
-void FinishNewArchive(bool executable);
+void FinishNewArchive(NewArchive& archive, bool executable);
 // The same for a new archive that must not replace anything: when a file of its name appeared
 // meanwhile, "Paczka " + name + " już istnieje", and the temporary copy is removed.
-void PlaceNewArchive(bool executable);
+void PlaceNewArchive(NewArchive& archive, bool executable);
 [[noreturn]] void NewArchiveExists();
 
 }  // namespace zelt

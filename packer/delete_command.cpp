@@ -106,6 +106,9 @@ void CompactInPlace(File& archive, std::int32_t start, std::int64_t labelOffset,
   moveRun();
   SeekFile(archive, write);
   if (!WriteArchiveEnd(sink, start)) CannotWriteArchive();
+  // The moved bytes and the trailer must stand before the file is cut behind them.
+  FlushFile(archive);
+  if (IoResult() != 0) CannotWriteArchive();
   TruncateFile(archive);
   CloseFile(archive);
   if (IoResult() != 0) CannotWriteArchive();
@@ -115,7 +118,8 @@ void CompactInPlace(File& archive, std::int32_t start, std::int64_t labelOffset,
 void CopyWithoutSelected(File& archive, const std::string& label, std::int32_t start,
                          std::int64_t labelOffset, std::int64_t entriesStart,
                          std::int64_t entriesSize) {
-  SetUpNewArchive(label, start);
+  NewArchive copy;
+  SetUpNewArchive(copy, archive, label, start);
   FileSource source(archive);
   EntryReader reader;
   std::string skipped;
@@ -126,21 +130,21 @@ void CopyWithoutSelected(File& archive, const std::string& label, std::int32_t s
     if (Selected(entry.name)) {
       ShowRemoved(entry);
     } else {
-      CopyEntryToNewArchive(reader, entry);
+      CopyEntryToNewArchive(copy, reader, entry);
     }
     ShowRemaining(entriesSize - (entry.bodyEnd - entriesStart));
   }
   CloseFile(archive);
   IoResult();
-  WriteNewTrailer(start);
-  FinishNewArchive(start != 0);
+  WriteNewTrailer(copy, start);
+  FinishNewArchive(copy, start != 0);
 }
 
 }  // namespace
 
 void DeleteCommand() {
   ResolveArchiveName(false);
-  File& archive = oldArchive;
+  File archive;
   std::int32_t start = 0;
   Open(archive, Access::kRead, start);
   const bool wholeArchive = settings.selection.empty();

@@ -10,6 +10,7 @@
 #include "console/host_video_adapter.h"
 #include "console/keyboard.h"
 #include "console/output.h"
+#include "console/output_stream.h"
 #include "console/progress.h"
 #include "console/status_area.h"
 #include "console/terminal.h"
@@ -191,7 +192,7 @@ void Main(int argc, char** argv) {
   StartConsole();
   PatchPolishGlyphs(HostVideoAdapter());
   WriteLine();
-  WriteLine(Msg("Paker plików  *  wersja 6.14"));
+  WriteLine(Msg("Paker plików  *  wersja " ZELT_VERSION));
   WriteLine();
   AnswerHelpAndVersion(argc, argv);
   const char* refused = nullptr;

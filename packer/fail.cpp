@@ -1,6 +1,7 @@
 #include "packer/fail.h"
 
 #include "console/output.h"
+#include "console/output_stream.h"
 #include "console/status_area.h"
 #include "fs/codepage.h"
 #include "fs/platform.h"

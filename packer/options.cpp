@@ -9,6 +9,7 @@
 #include "fs/command_tail.h"
 #include "fs/file.h"
 #include "fs/host_path.h"
+#include "fs/long_names.h"
 #include "fs/path_parts.h"
 #include "fs/platform.h"
 #include "packer/driver.h"
@@ -68,16 +69,6 @@ void ParseBlockSize(char letter) {
   for (char c : digits) kilobytes = std::min(kilobytes * 10 + unsigned(c - '0'), 1000u);
   if (kilobytes == 0 || kilobytes > 32) BadOption(Typed(letter) + digits);
   settings.blockSize = static_cast<std::uint16_t>(kilobytes * 1024u);
-}
-
-bool FileOpens(const std::string& name) {
-  File file;
-  BindFile(file, name);
-  OpenExisting(file, Access::kRead);
-  if (IoResult() != 0) return false;
-  CloseFile(file);
-  IoResult();
-  return true;
 }
 
 // A stub named without a directory is looked for beside the program, then in the directory an

@@ -103,8 +103,9 @@ void RepairCommand() {
   // From here on the archive being written is the new one.
   settings.archiveName = newName;
   settings.archivePath = ExpandFullPath(newName);
-  CreateNewArchive();
-  ByteSink& sink = NewArchiveSink();
+  NewArchive copy;
+  CreateNewArchive(copy);
+  ByteSink& sink = copy;
   // The writes are answered by the sink itself; a false here is a read of the old archive.
   const auto unreadable = [&] { EndWithError("Nie mogę otworzyć paczki ", oldName); };
   if (!WriteSalvageStart(scan, sink)) unreadable();
@@ -121,8 +122,8 @@ void RepairCommand() {
   if (!scan.trailerSound && !tally.lostAnything) WriteLine(Msg("Brak zakończenia paczki"));
   CloseFile(old);
   IoResult();
-  WriteNewTrailer(scan.start);
-  PlaceNewArchive(scan.start != 0);
+  WriteNewTrailer(copy, scan.start);
+  PlaceNewArchive(copy, scan.start != 0);
   CloseStatusArea();
 
   WriteLine();

@@ -50,7 +50,7 @@ void ShowComment(EntryReader& reader, const Entry& entry) {
   if (settings.commentFile == kNoCommentFile) {
     WriteLine();
     WriteLine(text.substr(0, text.find('\0')));
-    WaitForKeyOrTicks(182);
+    WaitForKeyOrTicks(kCommentWaitTicks);
   } else if (!settings.commentFile.empty()) {
     SaveComment(text);
   }

@@ -5,8 +5,8 @@
 #          (the demo's and the installation's job);
 #   test   (the default) that, and what the tests need besides: the test framework, the
 #          terminal emulator library of the terminal tests, the man page and package linters,
-#          the package tools, the cross-compiler and Wine for the Windows build, DOSBox for the
-#          DOS build, clang and its fuzzing runtimes;
+#          the package tools, the cross-compiler and Wine for the Windows build, DOSBox for the DOS
+#          build, clang, its fuzzing runtimes and clang-tidy;
 #   bench  the test job's, and the libraries the codec benchmark measures the codecs against
 #          (zlib, zstd, lz4); the build itself needs none of them.
 set -euo pipefail
@@ -20,8 +20,9 @@ packages=(cmake g++ g++-multilib make musl-tools musl-dev)
 # Programs that need nothing of what they recommend (Wine's fonts, sound and graphics).
 plain_packages=()
 if [ "$job" != build ]; then
-  # dpkg-dev and file let cpack work out the package's dependencies.
-  packages+=(libgtest-dev libvterm-dev pkg-config mandoc lintian dpkg-dev file clang)
+  # dpkg-dev and file let cpack work out the package's dependencies; clang-tidy checks the
+  # sources (scripts/tidy.sh).
+  packages+=(libgtest-dev libvterm-dev pkg-config mandoc lintian dpkg-dev file clang clang-tidy)
   # Xvfb, xdotool and ImageMagick take and read DOSBox's own screenshot of the DOS screen.
   plain_packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 dosbox xvfb x11-utils xdotool
     imagemagick)

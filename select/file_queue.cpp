@@ -5,7 +5,6 @@
 #include <list>
 #include <unordered_map>
 
-#include "console/progress.h"
 #include "fs/directory_search.h"
 #include "fs/file.h"
 #include "fs/host_path.h"
@@ -48,6 +47,12 @@ bool QueueEmpty() { return queue.empty(); }
 
 std::size_t QueueLength() { return queue.size(); }
 
+std::int64_t QueuedBytes() {
+  std::int64_t bytes = 0;
+  for (const QueueNode& node : queue) bytes += node.size;
+  return bytes;
+}
+
 void AddFound(std::string_view prefix, const LongFindData& item, bool exclude) {
   std::string name(prefix);
   name += item.longName;
@@ -69,7 +74,6 @@ void AddFound(std::string_view prefix, const LongFindData& item, bool exclude) {
       node.size = static_cast<std::uint32_t>(item.size);
       node.attribute = item.attributes;
       node.dateTime = item.dateTime;
-      progress.totalBytes += item.size;
     }
     index.emplace(key, queue.insert(queue.end(), std::move(node)));
   }

@@ -26,11 +26,10 @@ QueueNode* CurrentNode();
 void RemoveCurrent();
 bool QueueEmpty();
 std::size_t QueueLength();
+// The sizes of the queued files added up, as the walk found them.
+std::int64_t QueuedBytes();
 
 // Queues prefix + item name (a directory gets a final '\'), or with `exclude` removes it.
 void AddFound(std::string_view prefix, const LongFindData& item, bool exclude);
-
-// Walks one token of the add command's selection with the directory walker.
-void WalkToken(std::string token);
 
 }  // namespace zelt

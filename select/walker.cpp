@@ -155,8 +155,11 @@ bool WalkMask(const std::string& mask, bool directoryEntries, bool exclude) {
           Refused(prefix, item, exclude))
         continue;
       foundNothing = false;
-      if (WalkMask(prefix + item.longName + "\\*\\" + nameMask, directoryEntries, exclude) &&
-          directoryEntries)
+      std::string below = prefix;
+      below += item.longName;
+      below += "\\*\\";
+      below += nameMask;
+      if (WalkMask(below, directoryEntries, exclude) && directoryEntries)
         AddFound(prefix, item, exclude);
     }
     FindCloseLong(handle);

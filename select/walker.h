@@ -9,4 +9,7 @@ namespace zelt {
 // `settings.fileErrors`.
 bool WalkMask(const std::string& mask, bool directoryEntries, bool exclude);
 
+// Walks one token of the add command's selection with the directory walker.
+void WalkToken(std::string token);
+
 }  // namespace zelt

@@ -205,6 +205,60 @@ TEST(Add, UpdatesReplaceNewerKeepOlderAndAppendNew) {
   EXPECT_NE(Entries(box.ReadFile("arch.zel"))[1].second.find("older"), std::string::npos);
 }
 
+// The sizes line counts what was packed: a file that an exclusion took out again counts nothing.
+TEST(Add, AnExcludedFileCountsNothingInTheSizes) {
+  Sandbox box;
+  box.WriteFile("d/a.bin", Random(300000, 5), kJune);
+  box.WriteFile("d/b.txt", "hi", kJune);
+  const RunResult r = box.Run({"a", "-xd/a.bin", "arch", "d"});
+  EXPECT_EQ(r.out, kBanner + "Tworzę paczkę arch.zel\n\nd/b.txt\n\n      1 kB   ->      1 kB\n");
+  EXPECT_EQ(r.exitCode, 0);
+}
+
+// The comment limit is 32 768 bytes of the stored text, after a UTF-8 file is converted: a text
+// of exactly that length is taken whole, one byte more is refused before anything changes.
+TEST(Add, ACommentOfTheLimitIsTakenAndOneByteMoreIsRefused) {
+  const std::string z = "\xC5\xBC";  // "ż" in UTF-8, one byte in the archive
+  std::string utf8Limit;
+  for (int i = 0; i < 32768; ++i) utf8Limit += z;
+  const struct {
+    const char* what;
+    std::string file;
+    std::size_t stored;  // 0: refused
+  } cases[] = {
+      {"32 768 bytes", std::string(32768, 'x'), 32768},
+      {"32 769 bytes", std::string(32769, 'x'), 0},
+      {"32 768 letters of UTF-8", utf8Limit, 32768},
+      {"32 769 letters of UTF-8", utf8Limit + z, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    box.WriteFile("d/a.txt", "text", kJune);
+    ASSERT_EQ(box.Run({"a", "arch", "d"}).exitCode, 0);
+    const std::string before = box.ReadFile("arch.zel");
+    box.WriteFile("opis.txt", c.file);
+    const RunResult r = box.Run({"a", "-zopis.txt", "arch"});
+    const auto entries = Entries(box.ReadFile("arch.zel"));
+    if (c.stored == 0) {
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_NE(r.out.find("Plik z komentarzem jest za duży\n"), std::string::npos) << r.out;
+      EXPECT_EQ(box.ReadFile("arch.zel"), before);
+      continue;
+    }
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].first, "Comment");
+    // The "Size" field, the end of the fields, then the text.
+    const std::string& body = entries[0].second;
+    EXPECT_NE(body.find(Field("Size", U16(static_cast<std::uint16_t>(c.stored)))),
+              std::string::npos);
+    ASSERT_GE(body.size(), c.stored);
+    EXPECT_EQ(body.substr(body.size() - c.stored),
+              c.file.size() == c.stored ? c.file : std::string(c.stored, '\xBE'));
+  }
+}
+
 TEST(Add, CommentsStubsAndForeignFiles) {
   Sandbox box;
   box.WriteFile("d/a.txt", "text", kJune);

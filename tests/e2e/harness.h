@@ -80,7 +80,7 @@ class Sandbox {
 };
 
 // The banner every packer run starts with.
-inline const std::string kBanner = "\nPaker plików  *  wersja 6.14\n\n";
+inline const std::string kBanner = "\nPaker plików  *  wersja " ZELT_VERSION "\n\n";
 
 // 1999-06-15 12:30:00 UTC and friends.
 std::time_t UtcTime(int year, int month, int day, int hour, int minute, int second);

@@ -43,5 +43,6 @@ out=$("$work/archives/setup.exe" x) || fail "self-extraction: $out"
 diff -r "$work/src/docs" "$work/elsewhere/docs" >&2 || fail "self-extracted tree differs"
 
 out=$("$zelt" --version) || fail "--version"
-[[ $out == *"wersja 6.14"* ]] || fail "--version output: $out"
+version=$(sed -n 's/^project(zelt VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
+[[ $out == *"wersja $version"* ]] || fail "--version output: $out"
 echo "installed programs in $prefix: pack, list, -szeltsfx, -szeltwin, -szeltdos and self-extraction work"

@@ -9,7 +9,6 @@
 
 #include "codecs/limits.h"
 #include "codecs/lz.h"
-#include "codecs/lz_full.h"
 #include "codecs/lz_window.h"
 #include "tests/unit/codec_test_data.h"
 #include "tests/unit/lz_oracle.h"

@@ -14,7 +14,7 @@
 #include "fs/file.h"
 #include "fs/threads.h"
 #ifdef _WIN32
-#include "fs/windows_api.h"
+#include "fs/platform_windows.h"
 #endif
 
 namespace zelt {
@@ -127,7 +127,8 @@ TEST(Platform, HeldBreaksWaitForTheirRelease) {
       ::testing::ExitedWithCode(0), "");
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+// The sanitizers' allocators end the program themselves on a request they cannot meet.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST(Platform, MemoryExhaustionEndsWithCode203) {
   EXPECT_EXIT(
       {

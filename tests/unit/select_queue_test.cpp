@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "console/progress.h"
 #include "fs/codepage.h"
 #include "fs/file.h"
 #include "fs/host_path.h"
@@ -62,7 +61,7 @@ TEST_F(FileQueue, AFileFoundTwiceIsQueuedOnceAtItsFirstPlace) {
   AddFound("", FileItem("b.txt", 20), false);
   AddFound(".\\", FileItem("a.txt", 10), false);  // the same file through another prefix
   EXPECT_EQ(QueueLength(), 2u);
-  EXPECT_EQ(progress.totalBytes, 30);
+  EXPECT_EQ(QueuedBytes(), 30);
   ASSERT_NE(CurrentNode(), nullptr);
   EXPECT_EQ(CurrentNode()->name, "a.txt");
   EXPECT_EQ(CurrentNode()->size, 10u);
@@ -100,7 +99,7 @@ TEST_F(FileQueue, DirectoriesGetABackslashAndNoSize) {
   AddFound("d\\", DirItem("e"), false);
   AddFound("d\\", DirItem("e"), false);
   EXPECT_EQ(QueueLength(), 1u);
-  EXPECT_EQ(progress.totalBytes, 0);
+  EXPECT_EQ(QueuedBytes(), 0);
   ASSERT_TRUE(FindInQueue(QueueKey("d\\e\\")));
   EXPECT_EQ(CurrentNode()->name, "d\\e\\");
   EXPECT_EQ(CurrentNode()->size, 0u);
@@ -135,7 +134,7 @@ TEST_F(FileQueue, ManyFilesKeepOrderAndIndex) {
   for (int i = 0; i < kFiles; ++i) AddFound("dir\\", FileItem(name(i), 3), false);
   for (int i = 0; i < kFiles; i += 2) AddFound("dir\\", FileItem(name(i), 3), false);
   EXPECT_EQ(QueueLength(), std::size_t(kFiles));
-  EXPECT_EQ(progress.totalBytes, 3 * kFiles);
+  EXPECT_EQ(QueuedBytes(), 3 * kFiles);
   for (int i = 0; i < kFiles; i += 3) {
     ASSERT_TRUE(FindInQueue(QueueKey(std::to_string(i).insert(0, "dir\\f"))));
     RemoveCurrent();
@@ -151,7 +150,7 @@ TEST_F(FileQueue, ManyFilesKeepOrderAndIndex) {
 TEST_F(FileQueue, TotalWrapsLikeA32BitCounter) {
   AddFound("", FileItem("a", 0x7FFFFFFF), false);
   AddFound("", FileItem("b", 2), false);
-  EXPECT_EQ(static_cast<std::uint32_t>(progress.totalBytes), 0x80000001u);
+  EXPECT_EQ(static_cast<std::uint32_t>(QueuedBytes()), 0x80000001u);
 }
 
 }  // namespace

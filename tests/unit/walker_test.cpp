@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/output.h"
-#include "console/progress.h"
+#include "console/output_stream.h"
 #include "fs/codepage.h"
 #include "fs/host_path.h"
 #include "names_temp_tree.h"
@@ -55,7 +54,7 @@ TEST_F(Walker, FilesFirstThenSubdirectoriesDepthFirstInByteOrder) {
   TempTree::Dir("Sub0");
   TempTree::Dir("sub1/deep/void");
   EXPECT_EQ(Walk({""}), "");
-  EXPECT_EQ(progress.totalBytes, 63);
+  EXPECT_EQ(QueuedBytes(), 63);
   EXPECT_EQ(Queued(), (Names{"a.txt", "b.txt", "Sub0\\", "empty\\", "sub1\\y", "sub1\\deep\\z",
                              "sub1\\deep\\void\\", "sub2\\x"}));
 }
@@ -104,7 +103,7 @@ TEST_F(Walker, AFileFoundByTwoMasksIsQueuedOnceAndCountedOnce) {
   TempTree::File("a.txt", 100);
   TempTree::File("b.txt", 1);
   Walk({"b.txt", "*.txt", ".\\b.txt", "C:b.txt", "c:"});
-  EXPECT_EQ(progress.totalBytes, 101);
+  EXPECT_EQ(QueuedBytes(), 101);
   EXPECT_EQ(Queued(), (Names{"b.txt", "a.txt"}));
 }
 
@@ -126,8 +125,8 @@ TEST_F(Walker, LinksToFilesArePackedAndLinksToDirectoriesNeverFollowed) {
   TempTree::Link("real", "dir/alias");
   TempTree::Link("dir", "dirlink");
   Walk({""});
+  EXPECT_EQ(QueuedBytes(), 12);
   EXPECT_EQ(Queued(), (Names{"dir\\alias", "dir\\real"}));
-  EXPECT_EQ(progress.totalBytes, 12);
 }
 
 TEST_F(Walker, ALinkThatPointsNowhereIsReportedOnceAndLeftOut) {
@@ -144,7 +143,7 @@ TEST_F(Walker, ALinkThatPointsNowhereIsReportedOnceAndLeftOut) {
             "d/loop <- Błąd otwarcia pliku!\n"
             "only/dangling <- Błąd otwarcia pliku!\n");
   EXPECT_EQ(settings.fileErrors, 3);
-  EXPECT_EQ(progress.totalBytes, 4);
+  EXPECT_EQ(QueuedBytes(), 4);
   // The directory that holds only a broken link is still recorded; an exclusion says nothing.
   EXPECT_EQ(Queued(), (Names{"d\\real", "only\\"}));
   EXPECT_EQ(Walk({std::string("only\\dangling") + kExclusionMark}), "");
@@ -166,7 +165,7 @@ TEST_F(Walker, NamesThatCannotBeStoredAreReportedOnceAndLeftOut) {
             "only/?? <- Niedozwolona nazwa pliku!\n"  // bytes that are no UTF-8
             "日本/ <- Niedozwolona nazwa pliku!\n");
   EXPECT_EQ(settings.fileErrors, 4);
-  EXPECT_EQ(progress.totalBytes, 3);
+  EXPECT_EQ(QueuedBytes(), 3);
   // A directory holding only refused names is still recorded.
   EXPECT_EQ(Queued(), (Names{"sub\\ok.txt", "only\\"}));
 }
@@ -187,7 +186,7 @@ TEST_F(Walker, FilesOf2GiBOrMoreAreRefused) {
   std::filesystem::resize_file("fits", (std::uintmax_t(1) << 31) - 1);
   EXPECT_EQ(Walk({""}), "big <- Plik za duży!\n");  // console output is UTF-8
   EXPECT_EQ(settings.fileErrors, 1);
-  EXPECT_EQ(progress.totalBytes, 0x7FFFFFFF);
+  EXPECT_EQ(QueuedBytes(), 0x7FFFFFFF);
   EXPECT_EQ(Queued(), (Names{"fits"}));
 }
 

@@ -1,4 +1,4 @@
-// The host's calls beneath the console output of console/output.h. Internal to console/.
+// The host's calls beneath the output stream of console/output_stream.h. Internal to console/.
 #pragma once
 #include <string>
 #include <string_view>

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/output_host.h"
+#include "console/output_stream_host.h"
 #include "fs/codepage.h"
 
 namespace zelt {

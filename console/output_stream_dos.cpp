@@ -1,7 +1,7 @@
 // Standard output on DOS: code page 852 bytes through DOS handle 1, so that redirection works.
 #include <string>
 
-#include "console/output_host.h"
+#include "console/output_stream_host.h"
 #include "dos/dos.h"
 
 namespace zelt {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/legacy_console.h"
-#include "console/output_host.h"
+#include "console/output_stream_host.h"
 #include "fs/codepage.h"
 #include "fs/utf16.h"
 #include "fs/windows_api.h"
