@@ -27,15 +27,11 @@ class WordTable {
   }
   std::uint16_t Get(std::size_t i) const {
     std::uint16_t value;
-    asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%2), %w0"
-                 : "=r"(value)
-                 : "r"(segment_), "r"(i * 2));
+    asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%2), %w0" : "=r"(value) : "r"(segment_), "r"(i * 2));
     return value;
   }
   void Set(std::size_t i, std::uint16_t value) {
-    asm volatile("movw %w0, %%fs\n\tmovw %w1, %%fs:(%2)"
-                 :
-                 : "r"(segment_), "r"(value), "r"(i * 2));
+    asm volatile("movw %w0, %%fs\n\tmovw %w1, %%fs:(%2)" : : "r"(segment_), "r"(value), "r"(i * 2));
   }
   void Clear(std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) Set(i, 0);

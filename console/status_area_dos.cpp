@@ -26,8 +26,7 @@ void GiveRowsBack() {
   const std::uint8_t r = ScreenRowsByte();
   bios::SetRowsByte(r);
   statusArea.reservedLines = 0;
-  bios::ClearRect(0, r, static_cast<std::uint8_t>(bios::Columns() - 1), r,
-                  bios::kPlainAttribute);
+  bios::ClearRect(0, r, static_cast<std::uint8_t>(bios::Columns() - 1), r, bios::kPlainAttribute);
 }
 
 }  // namespace
@@ -52,8 +51,7 @@ void OpenStatusArea() {
   if (y > r - 2) {
     bios::ScrollRect(0, 0, r, lastColumn, static_cast<std::uint8_t>(y - (r - 2)),
                      bios::kPlainAttribute);
-    bios::SetCursor(static_cast<std::uint8_t>(bios::GetCursor()),
-                    static_cast<std::uint8_t>(r - 2));
+    bios::SetCursor(static_cast<std::uint8_t>(bios::GetCursor()), static_cast<std::uint8_t>(r - 2));
   }
   bios::ClearRect(0, static_cast<std::uint8_t>(r - 1), lastColumn, r, bios::kPlainAttribute);
   bios::SetRowsByte(static_cast<std::uint8_t>(r - 2));

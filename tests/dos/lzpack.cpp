@@ -136,8 +136,8 @@ int main(int, char**) {
         const std::uint32_t n = Read(handle, plain, kBlock);
         if (n == 0) break;
         const std::uint32_t start = Ticks();
-        const std::uint16_t p = zelt::LzEncodeBlockInWindow(
-            level, plain, packed, static_cast<std::uint16_t>(n), finder);
+        const std::uint16_t p = zelt::LzEncodeBlockInWindow(level, plain, packed,
+                                                            static_cast<std::uint16_t>(n), finder);
         ticks += Ticks() - start;
         bytesIn += n;
         bytesOut += p < n ? p : n;

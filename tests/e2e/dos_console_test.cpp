@@ -8,9 +8,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/glyph_patch.h"
 #include "tests/e2e/dosbox.h"
@@ -46,14 +46,13 @@ TEST(DosConsole, TheGlyphPatchOnTheAdapterWritesWhatItWritesOnTheEmulatedOne) {
   const std::string after = box.ReadFile("c/FONT1.BIN");
   ASSERT_EQ(before.size(), kFontBytes + 2);
   ASSERT_EQ(after.size(), kFontBytes + 2);
-  const auto h = static_cast<std::uint16_t>(
-      static_cast<unsigned char>(before[kFontBytes]) |
-      static_cast<unsigned char>(before[kFontBytes + 1]) << 8);
+  const auto h =
+      static_cast<std::uint16_t>(static_cast<unsigned char>(before[kFontBytes]) |
+                                 static_cast<unsigned char>(before[kFontBytes + 1]) << 8);
   EXPECT_EQ(h, 16) << "DOSBox's VGA text mode has an 8x16 font";
 
   test::EmulatedVga vga(true, h);
-  for (std::size_t i = 0; i < kFontBytes; ++i)
-    vga.plane2[i] = static_cast<std::uint8_t>(before[i]);
+  for (std::size_t i = 0; i < kFontBytes; ++i) vga.plane2[i] = static_cast<std::uint8_t>(before[i]);
   PatchPolishGlyphs(vga);
   int differences = 0;
   for (std::size_t i = 0; i < kFontBytes && differences < 8; ++i) {
@@ -82,17 +81,21 @@ std::string ScreenshotOfBatch(const Sandbox& box, const std::vector<std::string>
   // READY.TXT says that the lines are done and "pause" is about to wait.
   batch += "echo ready > C:\\READY.TXT\r\npause > NUL\r\necho done > C:\\DONE.TXT\r\n";
   box.WriteFile("c/RUN.BAT", batch);
-  box.WriteFile("shot.conf", std::string(kDosBoxConfig) + "[dosbox]\ncaptures=" +
-                                 box.Path("cap") + "\n[sdl]\noutput=surface\n");
+  box.WriteFile("shot.conf", std::string(kDosBoxConfig) + "[dosbox]\ncaptures=" + box.Path("cap") +
+                                 "\n[sdl]\noutput=surface\n");
   const std::string waitFor = "for i in $(seq 1 300); do [ -e %s ] && break; sleep 0.1; done; ";
   const auto waitForFile = [&](const std::string& path) {
     std::string s = waitFor;
     return s.replace(s.find("%s"), 2, path);
   };
   const std::string script =
-      "Xvfb " + display + " -screen 0 1024x768x24 >/dev/null 2>&1 & xvfb=$!; "
-      "for i in $(seq 1 100); do " + x + "xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done; "
-      "(cd " + box.Path("c") + " && " + x + "SDL_AUDIODRIVER=dummy timeout 60 dosbox -conf " +
+      "Xvfb " + display +
+      " -screen 0 1024x768x24 >/dev/null 2>&1 & xvfb=$!; "
+      "for i in $(seq 1 100); do " +
+      x +
+      "xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done; "
+      "(cd " +
+      box.Path("c") + " && " + x + "SDL_AUDIODRIVER=dummy timeout 60 dosbox -conf " +
       box.Path("shot.conf") + " -c 'mount c " + box.Path("c") +
       "' -c 'c:' -c 'call RUN.BAT' -c 'exit' >/dev/null 2>&1) & " +
       waitForFile(box.Path("c/READY.TXT")) + "sleep 0.5; " + x +

@@ -25,8 +25,11 @@ std::vector<std::pair<std::string, std::string>> TreeFiles() {
   std::string binary = Random(50000, 3);
   for (std::size_t i = 300; i < binary.size(); i += 7)
     binary[i] = binary[i - (i % 3 != 0 ? 257 : 20000 % i)];
-  return {{"RUNS.DAT", runs}, {"TEXT.TXT", Text(70000)}, {"BINARY.BIN", binary},
-          {"NOISE.BIN", Random(20000, 4)}, {"ONE.TXT", "x"}};
+  return {{"RUNS.DAT", runs},
+          {"TEXT.TXT", Text(70000)},
+          {"BINARY.BIN", binary},
+          {"NOISE.BIN", Random(20000, 4)},
+          {"ONE.TXT", "x"}};
 }
 
 // The block API's result per block, as LZPACK.EXE writes it.

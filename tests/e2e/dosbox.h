@@ -38,7 +38,8 @@ inline bool RunBatchInDosBox(const Sandbox& box, const std::string& dir,
   box.WriteFile("dosbox.conf", kDosBoxConfig);
   const std::string shell = "cd " + box.Path(dir) +
                             " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox "
-                            "-conf " + box.Path("dosbox.conf") + " -c 'mount c " + box.Path(dir) +
+                            "-conf " +
+                            box.Path("dosbox.conf") + " -c 'mount c " + box.Path(dir) +
                             "' -c 'c:' -c 'call RUN.BAT' -c 'exit' >/dev/null 2>&1";
   std::system(shell.c_str());
   return box.Exists(dir + "/DONE.TXT");
