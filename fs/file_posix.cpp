@@ -17,7 +17,7 @@ namespace zelt {
 
 const int kBadHandleError = EBADF;
 const int kBadSeekError = EINVAL;
-const std::size_t kFileWindowSize = 64 * 1024;
+const std::size_t kFileWindowSize = std::size_t{64} * 1024;
 
 namespace {
 

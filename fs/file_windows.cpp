@@ -12,7 +12,7 @@ namespace zelt {
 
 const int kBadHandleError = ERROR_INVALID_HANDLE;
 const int kBadSeekError = ERROR_NEGATIVE_SEEK;
-const std::size_t kFileWindowSize = 64 * 1024;
+const std::size_t kFileWindowSize = std::size_t{64} * 1024;
 
 namespace {
 
