@@ -7,6 +7,7 @@
 #include "console/bios_screen.h"
 #include "console/cursor.h"
 #include "console/output.h"
+#include "console/output_stream.h"
 #include "console/status_area.h"
 #include "console/status_row.h"
 #include "fs/platform.h"

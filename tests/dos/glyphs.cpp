@@ -6,6 +6,7 @@
 #include "console/glyph_patch.h"
 #include "console/host_video_adapter.h"
 #include "console/output.h"
+#include "console/output_stream.h"
 #include "dos/dos.h"
 
 namespace {

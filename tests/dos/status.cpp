@@ -6,6 +6,7 @@
 
 #include "console/cursor.h"
 #include "console/output.h"
+#include "console/output_stream.h"
 #include "console/progress.h"
 #include "console/status_area.h"
 #include "dos/dos.h"
