@@ -326,6 +326,19 @@ TEST_F(HostFaults, AddingANewArchive) {
   ExpectSyncedBeforeItsRename(log);
 }
 
+// A file large enough that the pool's threads read its blocks: a read that fails on one of them
+// is noticed all the same. The calls come in another order each time, but not in another number.
+TEST_F(HostFaults, AddingWithThePoolReading) {
+  setenv("ZELT_THREADS", "3", 1);
+  Check({"a, 3 threads",
+         [](const Sandbox& box) {
+           box.WriteFile("d/big.bin", Random(1200000, 9), UtcTime(1999, 6, 15, 12, 30, 0));
+           box.WriteFile("d/a.txt", Text(3000), UtcTime(1999, 6, 15, 12, 30, 0));
+         },
+         {"a", "arch", "d"}});
+  setenv("ZELT_THREADS", "1", 1);
+}
+
 TEST_F(HostFaults, Deleting) {
   std::string log;
   Check({"d", TreeAndArchive, {"d", "arch", "d/a.txt"}}, &log);
