@@ -30,16 +30,18 @@ ArchiveCheck LocateArchive(ByteSource& source, std::int32_t& start) {
   if (size < 8 || size >= kMaxArchiveSize) return kNotArchive;
   std::uint8_t tail[8] = {};
   source.Seek(size - 8);
-  if (source.Read(tail, 8) != 8 || std::string_view(reinterpret_cast<char*>(tail), 4) != kMagic)
-    return kNotArchive;
+  // Bytes inside the file that do not arrive are a failing read, not a file too short.
+  if (source.Read(tail, 8) != 8) return kCannotOpen;
+  if (std::string_view(reinterpret_cast<char*>(tail), 4) != kMagic) return kNotArchive;
   const auto offset = static_cast<std::int32_t>(
       std::uint32_t{tail[4]} | (std::uint32_t{tail[5]} << 8) | (std::uint32_t{tail[6]} << 16) |
       (std::uint32_t{tail[7]} << 24));
   if (offset < 0 || offset > size) return kNotArchive;
   source.Seek(offset);
   char startMagic[4] = {};
-  if (source.Read(startMagic, 4) != 4 || std::string_view(startMagic, 4) != kMagic)
-    return kNotArchive;
+  const std::size_t got = source.Read(startMagic, 4);
+  if (got != 4 && offset + std::int64_t{4} <= size) return kCannotOpen;
+  if (got != 4 || std::string_view(startMagic, 4) != kMagic) return kNotArchive;
   start = offset;
   return kIsArchive;
 }

@@ -19,6 +19,7 @@ enum ArchiveCheck : std::uint16_t { kIsArchive = 0, kCannotOpen = 1, kNotArchive
 
 // Checks the trailer and the start magic, and reports the archive start offset (the source's
 // size when there is no archive); on success the source is positioned after the start magic.
+// kCannotOpen: bytes that the file holds could not be read.
 ArchiveCheck LocateArchive(ByteSource& source, std::int32_t& start);
 // The same on a file; a check that fails leaves no pending error behind.
 ArchiveCheck LocateArchive(File& file, std::int32_t& start);

@@ -24,27 +24,6 @@ RestoreResult Fail(const RestoreOptions& options, const FileEntryFields& fields,
   return RestoreResult::kFailed;
 }
 
-// A file on disk that is not older than the entry stays.
-bool ExistingFileIsCurrent(const std::string& name, const FileEntryFields& fields) {
-  File existing;
-  AssignExisting(existing, name);
-  OpenExisting(existing, Access::kRead);
-  if (IoResult() != 0) return false;
-  const bool current = fields.dateTime != 0 && static_cast<std::int32_t>(GetFileTime(existing)) >=
-                                                   static_cast<std::int32_t>(fields.dateTime);
-  CloseFile(existing);
-  IoResult();
-  return current;
-}
-
-// A file of this name with the read-only attribute; the attribute decides for every user, one
-// whom the host lets write anything too.
-bool ExistingFileIsReadOnly(const std::string& name) {
-  const bool readOnly = (GetAttributes(name) & kAttrReadOnly) != 0;
-  IoResult();  // no file of this name: nothing stands in the way
-  return readOnly;
-}
-
 // The payload into `output`, by the reader the options name.
 PayloadResult ReadPayload(EntryReader& reader, const Entry& entry, const FileEntryFields& fields,
                           ByteSink& output, const RestoreOptions& options) {
@@ -64,13 +43,6 @@ RestoreResult TestPayload(EntryReader& reader, const Entry& entry, const FileEnt
   return RestoreResult::kDone;
 }
 
-// The destination, as the user named it, may itself be a link; nothing below it may.
-OutputDirectories MakeDirectoriesBelowDestination(const RestoreOptions& options,
-                                                  const std::string& below) {
-  MakeDirectories(options.destination);
-  IoResult();
-  return MakeOutputDirectories(options.destination, below);
-}
 
 }  // namespace
 
@@ -84,8 +56,6 @@ void ReportWalkDamage() { WriteLine(Msg("Reszta paczki jest uszkodzona")); }
 RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const RestoreOptions& options) {
   const std::string& storedName = entry.name;
   const std::string normalized = StoredName(storedName);
-  std::string outputName = options.destination;
-  AppendString(outputName, options.keepPaths ? normalized : NamePart(storedName));
   const FileEntryFields fields = ReadFileEntryFields(reader, entry);
   const bool directory = storedName.back() == '\\';
 
@@ -98,7 +68,8 @@ RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
   if (directory) {
     if (!options.keepPaths) return RestoreResult::kDone;
     if (options.testSink == nullptr) {
-      switch (MakeDirectoriesBelowDestination(options, normalized)) {
+      OutputPlace place;
+      switch (EnterOutputDirectories(options.destination, normalized, place)) {
         case OutputDirectories::kLinkInTheWay:
           return Fail(options, fields, storedName, " <- Niedozwolona ścieżka!");
         case OutputDirectories::kCannotMake:
@@ -118,30 +89,40 @@ RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
   if (fields.size == kNoSize || (!fields.comp.empty() && fields.blockSize == 0))
     return RestoreResult::kDone;
   if (options.testSink != nullptr) return TestPayload(reader, entry, fields, options);
-  // A directory that cannot be made shows as the file's own failure below.
-  if (options.keepPaths &&
-      MakeDirectoriesBelowDestination(options, DirPart(normalized)) ==
-          OutputDirectories::kLinkInTheWay)
-    return Fail(options, fields, storedName, " <- Niedozwolona ścieżka!");
-
-  if (!options.processAll && ExistingFileIsCurrent(outputName, fields)) {
-    CountAsDone(options, fields);
-    return RestoreResult::kDone;
+  // The destination, as the user named it, may itself be a link; nothing below it may.
+  OutputPlace place;
+  switch (EnterOutputDirectories(options.destination, options.keepPaths ? DirPart(normalized) : "",
+                                 place)) {
+    case OutputDirectories::kLinkInTheWay:
+      return Fail(options, fields, storedName, " <- Niedozwolona ścieżka!");
+    case OutputDirectories::kCannotMake:
+      return Fail(options, fields, storedName, " <- Błąd utworzenia pliku!");
+    case OutputDirectories::kMade:
+    case OutputDirectories::kExisted:
+      break;
   }
-  if (options.keepReadOnlyFiles && ExistingFileIsReadOnly(outputName))
-    return Fail(options, fields, storedName, " <- Błąd utworzenia pliku!");
+  const std::string outputName = NamePart(options.keepPaths ? normalized : storedName);
 
-  WriteName(storedName);
+  KeepRule keep;
+  if (!options.processAll) keep.notOlderThan = fields.dateTime;
+  keep.readOnly = options.keepReadOnlyFiles;
   File output;
   // Registered before it exists: a break inside the creation must not leave it behind.
   pendingOutput = &output;
-  if (!CreateOutputFile(output, outputName)) {
-    pendingOutput = nullptr;
-    IoResult();
-    WriteLine(Msg(" <- Błąd utworzenia pliku!"));
-    CountAsDone(options, fields);
-    return RestoreResult::kFailed;
+  const OutputStart start = StartOutputFile(output, place, outputName, keep);
+  if (start != OutputStart::kStarted) pendingOutput = nullptr;
+  switch (start) {
+    case OutputStart::kCurrent:
+      CountAsDone(options, fields);
+      return RestoreResult::kDone;
+    case OutputStart::kReadOnly:
+    case OutputStart::kFailed:
+      IoResult();
+      return Fail(options, fields, storedName, " <- Błąd utworzenia pliku!");
+    case OutputStart::kStarted:
+      break;
   }
+  WriteName(storedName);
   FileSink sink(output);
   PayloadResult payload = ReadPayload(reader, entry, fields, sink, options);
   // The last bytes may still wait in the file's buffer: a disk that refuses them fails the entry
@@ -157,7 +138,7 @@ RestoreResult RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
   SetFileTime(output, fields.dateTime);
   SetOutputAttributes(output, fields.attributes);
   IoResult();
-  const bool committed = CommitOutputFile(output, outputName);
+  const bool committed = CommitOutputFile(output, place, outputName);
   pendingOutput = nullptr;
   if (!committed) {
     IoResult();

@@ -315,9 +315,16 @@ bool TakeStart(SalvageScan& scan, std::int64_t at) {
   return true;
 }
 
-// Whether a record, or the end mark and the trailer's magic, follows the label just taken.
+// Whether a record, or the end mark and the trailer's magic, follows the label just taken. The
+// record found is the scan's first item, so that it is not checked twice.
 bool BeginsPlausibleArchive(SalvageScan& scan) {
-  if (Examine(scan, scan.entriesStart, nullptr, 0).verdict != Verdict::kNone) return true;
+  Candidate first = Examine(scan, scan.entriesStart, nullptr, 0);
+  if (first.verdict != Verdict::kNone) {
+    scan.pending = std::move(first.item);
+    scan.hasPending = true;
+    scan.position = scan.pending.end;
+    return true;
+  }
   std::uint8_t end[5] = {};
   const auto want = static_cast<std::size_t>(
       std::min<std::int64_t>(5, scan.fileSize - scan.entriesStart));

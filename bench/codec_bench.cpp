@@ -321,11 +321,6 @@ double CompareWithReference(const std::vector<Block>& blocks) {
   return speedup;
 }
 
-// The figures of the encoder as it stood before the work on one core (levels 1 and 2 against
-// lz4's encode speed in the same run), from which their goals are set.
-constexpr double kBeforeLevel1OverLz4 = 0.0;
-constexpr double kBeforeLevel2OverLz4 = 0.0;
-
 int BenchCorpus(const char* name, int rounds) {
   std::ifstream file(name, std::ios::binary);
   const Bytes corpus((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -381,10 +376,10 @@ int BenchCorpus(const char* name, int rounds) {
                 value >= target ? "met" : "NOT MET");
   };
   goal("LZ0 encode / zstd1 encode", RatioOf(lz(0), zstd, false), 1.0);
-  goal("LZ1 encode / lz4 encode (before: " + std::to_string(kBeforeLevel1OverLz4) + ")",
-       RatioOf(lz(1), lz4Row, false), 1.5 * kBeforeLevel1OverLz4);
-  goal("LZ2 encode / lz4 encode (before: " + std::to_string(kBeforeLevel2OverLz4) + ")",
-       RatioOf(lz(2), lz4Row, false), 1.5 * kBeforeLevel2OverLz4);
+  // Levels 1 and 2 are measured against their own figures of an earlier build (bench/README.md):
+  // lz4's speed in the same run is the yardstick that carries over from one run to the next.
+  std::printf("  %-50s %8.2f\n", "LZ1 encode / lz4 encode", RatioOf(lz(1), lz4Row, false));
+  std::printf("  %-50s %8.2f\n", "LZ2 encode / lz4 encode", RatioOf(lz(2), lz4Row, false));
   double slowest = 1e30;
   int slowestLevel = 0;
   for (int level = 0; level <= 7; ++level) {

@@ -3,7 +3,7 @@
 # into zstd, zip and unzip; several rounds with the programs interleaved, so that load from
 # elsewhere on the machine falls on all of them alike.
 #
-#   bench/tree_bench.sh [-r ROUNDS] [tree] [small] [big]      (default: 5 rounds, all three)
+#   bench/tree_bench.sh [-r ROUNDS] [-c CPUS] [tree] [small] [big]   (default: 5 rounds, all three)
 #
 # tree: ~150 MB of real files; small: 100 000 small files; big: one 1 GiB file (bench/
 # make_corpus.sh --trees builds them once into $ZELT_BENCH_DATA, default build-bench/data).
@@ -12,17 +12,23 @@
 # the size it wrote, the zelt/other ratio of every round and its median, and then, from one
 # traced run each, the system calls per file of zelt and tar (strace -c -f).
 # Runs build/zelt (a Release build), or the program that $ZELT names, so that two builds can be
-# compared; installs strace, zstd, zip, unzip and time when they are missing.
+# compared; installs strace, zstd, zip, unzip and time when they are missing. With -c every timed
+# command runs pinned to those CPUs (taskset -c, e.g. -c 0,1 for two cores); each program then
+# uses as many threads as it has CPUs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 zelt=${ZELT:-$root/build/zelt}
 data=${ZELT_BENCH_DATA:-$root/build-bench/data}
 rounds=5
-if [ "${1:-}" = -r ]; then
-  rounds=$2
+pin=()
+while [ "${1:-}" = -r ] || [ "${1:-}" = -c ]; do
+  case $1 in
+    -r) rounds=$2 ;;
+    -c) pin=(taskset -c "$2") ;;
+  esac
   shift 2
-fi
+done
 (($#)) || set -- tree small big
 [ -x "$zelt" ] || { echo "no $zelt: run scripts/build.sh first" >&2; exit 1; }
 
@@ -40,7 +46,7 @@ fi
 bench/make_corpus.sh --trees "$data" "$@"
 work=$(mktemp -d "${TMPDIR:-/tmp}/zelt-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-echo "$(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), $zelt, ${ZELT_THREADS:+ZELT_THREADS=$ZELT_THREADS, }$rounds rounds"
+echo "$(nproc) cores${pin[*]:+, pinned: ${pin[*]}}, load $(cut -d' ' -f1-3 /proc/loadavg), $zelt, ${ZELT_THREADS:+ZELT_THREADS=$ZELT_THREADS, }$rounds rounds"
 
 # timed LABEL OUTPUT COMMAND...: runs the command in the current directory; appends
 # "round label microseconds peak-kB output-bytes" to the results of the current input.
@@ -49,7 +55,7 @@ timed() {
   shift 2
   sync
   t0=$(date +%s%N)
-  if ! /usr/bin/time -f %M -o "$work/mem" "$@" >/dev/null 2>"$work/err"; then
+  if ! "${pin[@]}" /usr/bin/time -f %M -o "$work/mem" "$@" >/dev/null 2>"$work/err"; then
     echo "failed: $label" >&2
     cat "$work/err" >&2
     exit 1

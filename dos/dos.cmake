@@ -4,12 +4,13 @@
 # the end of a segment.
 option(ZELT_DOS_CHECKED "Check every copy against the segment's end" OFF)
 # -march=i386: the default under -m16 is x86-64, whose cmov hangs real-mode emulators. The
-# inlining limits keep the code small (each instruction carries operand and address prefixes):
-# the stub must stay within 48 KiB.
+# inlining limits and the loop and hoisting passes left out keep the code small (each
+# instruction carries operand and address prefixes): the stub must stay within 48 KiB.
 add_compile_options(-m16 -march=i386 -ffreestanding -fno-pie -fno-pic -fno-stack-protector
   -fcf-protection=none -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections
   -mpreferred-stack-boundary=2 -fno-exceptions -fno-rtti -fno-threadsafe-statics
-  -finline-limit=3 -fno-early-inlining -fno-partial-inlining -fno-ipa-cp-clone)
+  -finline-limit=3 -fno-early-inlining -fno-partial-inlining -fno-ipa-cp-clone -fno-tree-ch
+  -fno-tree-loop-optimize -fno-ivopts -fno-tree-pre -fno-code-hoisting)
 add_compile_definitions(ZELT_DOS)
 if(ZELT_DOS_CHECKED)
   add_compile_definitions(ZELT_DOS_CHECKED)

@@ -62,7 +62,10 @@ void SetIoError(int code) {
   if (pendingError == 0) pendingError = code;
 }
 
-void BindFile(File& file, std::string_view name) { file.name = std::string(name); }
+void BindFile(File& file, std::string_view name) {
+  file.name = std::string(name);
+  file.directory = kNoHandle;
+}
 
 void AdoptHandle(File& file, std::intptr_t handle) {
   file.handle = handle;
@@ -336,6 +339,29 @@ void SetFileTime(File& file, std::uint32_t dosTime) {
   }
   FlushWindow(file);
   HostSetTime(file.handle, dosTime);
+}
+
+bool IsMissingFileError(int code) { return HostIsMissingError(code); }
+
+bool IsExistingFileError(int code) { return HostIsExistingError(code); }
+
+bool LockFile(File& file, FileLock lock) {
+  CheckBreak();
+  if (file.handle < 0) {
+    SetIoError(kBadHandleError);
+    return false;
+  }
+  return HostLock(file.handle, lock);
+}
+
+bool IsFileAtName(File& file, std::string_view name) {
+  CheckBreak();
+  return file.handle >= 0 && HostIsAt(file.handle, name);
+}
+
+std::string LinkTarget(std::string_view name) {
+  CheckBreak();
+  return HostLinkTarget(name);
 }
 
 void DeletePendingOutput() {

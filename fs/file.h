@@ -20,6 +20,9 @@ constexpr int kShortReadError = 100;
 struct File {
   std::intptr_t handle = -1;  // the host's handle; -1 when closed
   std::string name;  // the bound name, in system form (code page 852, backslashes)
+  // The open directory whose handle the name's last component is relative to, for a host that
+  // makes files relative to their directory (fs/output_directories.h); -1 for a plain name.
+  std::intptr_t directory = -1;
 
   // A window of the file held in memory: either bytes read ahead, or bytes written and not yet
   // sent to the host (`dirty`). `bufferStart` is the file offset of buffer[0].
@@ -123,6 +126,28 @@ void SetAttributes(std::string_view name, std::uint8_t attributes);
 
 // On the bound name of a closed file.
 void DeleteFile(File& file);
+
+// Whether an error left by opening a file says that nothing stands at the name (as opposed to
+// a file that is there but cannot be opened).
+bool IsMissingFileError(int code);
+// Whether an error left by creating a new file says that the name exists.
+bool IsExistingFileError(int code);
+
+// Advisory locks on an open file. They bind only programs that ask for them.
+enum class FileLock {
+  // One writer at a time: never waits (false when another holds it); held until the process
+  // ends, whether or not the file is closed (so it may be renamed over meanwhile).
+  kWriter,
+  // These two are held until the file is closed or the process ends.
+  kInPlace,  // the file is changed in place: waits until no reader holds kReader
+  kReader,   // shared among readers: waits while a kInPlace holder changes the file
+};
+bool LockFile(File& file, FileLock lock);
+// Whether the open file is the one that `name` refers to now (symbolic links followed).
+bool IsFileAtName(File& file, std::string_view name);
+// The file that `name` refers to: the name itself, or, for a symbolic link, the name of its
+// final target (itself a link no more). A link that cannot be read is given as it is.
+std::string LinkTarget(std::string_view name);
 
 // The file being written at this moment, deleted by the exit cleanup.
 extern File* pendingOutput;

@@ -230,6 +230,18 @@ void HostSetTime(std::intptr_t handle, std::uint32_t dosTime) {
   if (r.carry) Failed(r);
 }
 
+bool HostIsMissingError(int code) { return code == 2 || code == 3; }  // no file, no path
+
+bool HostIsExistingError(int code) { return code == 80; }
+
+// One program at a time: DOS runs nothing beside it that could hold the file.
+bool HostLock(std::intptr_t, FileLock) { return true; }
+
+// DOS has no links, and a name cannot be given to another file while the program runs.
+bool HostIsAt(std::intptr_t, std::string_view) { return true; }
+
+std::string HostLinkTarget(std::string_view name) { return std::string(name); }
+
 std::uint8_t GetAttributes(std::string_view name) {
   CheckBreak();
   std::uint8_t attributes = 0;

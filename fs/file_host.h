@@ -41,6 +41,12 @@ std::uint32_t HostGetTime(std::intptr_t handle);
 void HostSetTime(std::intptr_t handle, std::uint32_t dosTime);
 // The bytes of a file's window (fs/file.h): reads and writes of fewer bytes go through it.
 extern const std::size_t kFileWindowSize;
+bool HostIsMissingError(int code);
+bool HostIsExistingError(int code);
+// The locks of fs/file.h on an open handle; a break while one waits ends the program.
+bool HostLock(std::intptr_t handle, FileLock lock);
+bool HostIsAt(std::intptr_t handle, std::string_view name);
+std::string HostLinkTarget(std::string_view name);
 // Error codes the neutral code reports for a missing handle and a bad seek.
 extern const int kBadHandleError;
 extern const int kBadSeekError;

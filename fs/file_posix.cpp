@@ -1,12 +1,14 @@
 // The file services' host calls on POSIX: descriptors, pread/pwrite, stat, and DOS attributes
 // and date-times mapped onto permission bits and local time.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
+#include <string>
 
 #include "fs/file.h"
 #include "fs/file_host.h"
@@ -272,9 +274,92 @@ void SetAttributes(std::string_view name, std::uint8_t attributes) {
   if (chmod(host.c_str(), mode) != 0) SetIoError(ErrorCode());
 }
 
+bool HostIsMissingError(int code) { return code == ENOENT || code == ENOTDIR; }
+
+bool HostIsExistingError(int code) { return code == EEXIST; }
+
+namespace {
+
+// The byte that readers lock shared and an in-place change exclusively: far past any archive's
+// data, so that the lock stands for the file, not for bytes of it.
+constexpr off_t kInPlaceByte = off_t{1} << 62;
+
+#ifdef F_OFD_SETLKW
+// Locks of the open file, as flock's are, not of the process: closing another descriptor of the
+// same file does not drop them.
+constexpr int kSetLockWaiting = F_OFD_SETLKW;
+#else
+constexpr int kSetLockWaiting = F_SETLKW;
+#endif
+
+}  // namespace
+
+// The writers' lock is flock's, which needs no write access: a writer that replaces a read-only
+// archive by a rename reads it only. It belongs to the open file description, so a duplicate
+// descriptor that is never closed keeps it for the rest of the run. The other two are record
+// locks on one byte, apart from it.
+bool HostLock(std::intptr_t handle, FileLock lock) {
+  const int fd = static_cast<int>(handle);
+  for (;;) {
+    int result;
+    if (lock == FileLock::kWriter) {
+      result = flock(fd, LOCK_EX | LOCK_NB);
+    } else {
+      struct flock range{};
+      range.l_type = lock == FileLock::kReader ? F_RDLCK : F_WRLCK;
+      range.l_whence = SEEK_SET;
+      range.l_start = kInPlaceByte;
+      range.l_len = 1;
+      result = fcntl(fd, kSetLockWaiting, &range);
+    }
+    if (result == 0 && lock == FileLock::kWriter && fcntl(fd, F_DUPFD_CLOEXEC, 0) < 0) break;
+    if (result == 0) return true;
+    if (errno != EINTR) break;
+    CheckBreak();  // a break while the lock is waited for ends the program
+  }
+  if (errno != EWOULDBLOCK) SetIoError(ErrorCode());
+  return false;
+}
+
+bool HostIsAt(std::intptr_t handle, std::string_view name) {
+  struct stat open, named;
+  return fstat(static_cast<int>(handle), &open) == 0 &&
+         stat(ToHostPath(name).c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
+std::string HostLinkTarget(std::string_view name) {
+  std::string path = ToHostPath(name);
+  bool followed = false;
+  for (int depth = 0; depth < 40; ++depth) {  // the host's own limit on a chain of links
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::string target(4096, '\0');
+    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) break;
+    target.resize(static_cast<std::size_t>(length));
+    const std::size_t slash = path.rfind('/');
+    if (target[0] == '/' || slash == std::string::npos) {
+      path = target;
+    } else {
+      path.resize(slash + 1);
+      path += target;
+    }
+    followed = true;
+  }
+  if (!followed) return std::string(name);
+  return FromHostPath(path).value_or(std::string(name));
+}
+
 void DeleteFile(File& file) {
   CheckBreak();
-  if (unlink(ToHostPath(file.name).c_str()) != 0) SetIoError(ErrorCode());
+  // A file made relative to its directory is removed there, never through the path.
+  const std::string host = ToHostPath(file.name);
+  const std::size_t slash = host.rfind('/');
+  const int removed = file.directory < 0 ? unlink(host.c_str())
+                                         : unlinkat(static_cast<int>(file.directory),
+                                                    host.c_str() + (slash + 1), 0);
+  if (removed != 0) SetIoError(ErrorCode());
 }
 
 }  // namespace zelt

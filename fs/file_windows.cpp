@@ -3,6 +3,7 @@
 #include "fs/windows_api.h"
 
 #include <algorithm>
+#include <cwchar>
 
 #include "fs/file.h"
 #include "fs/file_host.h"
@@ -194,6 +195,100 @@ void SetAttributes(std::string_view name, std::uint8_t attributes) {
   DWORD wanted = attributes & settable;
   if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
   if (!SetFileAttributesW(path.c_str(), wanted)) SetIoError(LastErrorCode());
+}
+
+// A name the system refuses names no file either.
+bool HostIsMissingError(int code) {
+  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ||
+         code == ERROR_INVALID_NAME;
+}
+
+bool HostIsExistingError(int code) {
+  return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+}
+
+namespace {
+
+// The byte that stands for the in-place lock, far past any archive's data: Windows keeps other
+// handles out of a locked range, and nothing is ever read or written there.
+constexpr std::int64_t kInPlaceByte = std::int64_t{1} << 62;
+
+// The writers' lock: a mutex named after the file's volume and index, never closed, which the
+// system releases when the process ends. A lock on the file itself would keep the finished
+// archive from being moved over it.
+bool LockWriters(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) {
+    SetIoError(LastErrorCode());
+    return false;
+  }
+  wchar_t name[64];
+  swprintf(name, 64, L"zelt-archive-%08lx-%08lx%08lx", info.dwVolumeSerialNumber,
+           info.nFileIndexHigh, info.nFileIndexLow);
+  const HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
+  if (mutex == nullptr) {
+    SetIoError(LastErrorCode());
+    return false;
+  }
+  const DWORD waited = WaitForSingleObject(mutex, 0);
+  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) return true;
+  CloseHandle(mutex);
+  return false;
+}
+
+}  // namespace
+
+// A byte-range lock for the in-place change and its readers, released when the handle is closed
+// or the process ends.
+bool HostLock(std::intptr_t handle, FileLock lock) {
+  if (lock == FileLock::kWriter) return LockWriters(AsHandle(handle));
+  OVERLAPPED where = At(kInPlaceByte);
+  const DWORD flags = lock == FileLock::kReader ? 0 : LOCKFILE_EXCLUSIVE_LOCK;
+  if (LockFileEx(AsHandle(handle), flags, 0, 1, 0, &where)) return true;
+  SetIoError(LastErrorCode());
+  return false;
+}
+
+namespace {
+
+// The volume and index that tell a file apart; false when it cannot be asked.
+bool FileIdentity(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
+  return GetFileInformationByHandle(handle, &info) != 0;
+}
+
+}  // namespace
+
+bool HostIsAt(std::intptr_t handle, std::string_view name) {
+  const HANDLE named = CreateFileW(WidePath(name).c_str(), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION a, b;
+  const bool same = FileIdentity(AsHandle(handle), a) && FileIdentity(named, b) &&
+                    a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                    a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  CloseHandle(named);
+  return same;
+}
+
+// A link's final target, as the system resolves it when the link is opened.
+std::string HostLinkTarget(std::string_view name) {
+  const std::wstring path = WidePath(name);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return std::string(name);
+  const HANDLE target = CreateFileW(path.c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (target == INVALID_HANDLE_VALUE) return std::string(name);
+  std::wstring final(32768, L'\0');
+  const DWORD length = GetFinalPathNameByHandleW(target, final.data(),
+                                                 static_cast<DWORD>(final.size()), 0);
+  CloseHandle(target);
+  if (length == 0 || length >= final.size()) return std::string(name);
+  final.resize(length);
+  if (final.starts_with(L"\\\\?\\") && final.size() > 5 && final[5] == L':') final.erase(0, 4);
+  return NarrowName(final).value_or(std::string(name));
 }
 
 void DeleteFile(File& file) {

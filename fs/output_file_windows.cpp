@@ -1,79 +1,68 @@
-#include "fs/output_file.h"
-
+// Output files on Windows: made by path inside directories held open (fs/output_directories.h),
+// with the real attribute bits set on the open file.
 #include <random>
 #include <string>
 
-#include "fs/path_parts.h"
+#include "fs/file.h"
+#include "fs/file_host.h"
+#include "fs/output_file_host.h"
 #include "fs/platform.h"
 #include "fs/windows_api.h"
 
 namespace zelt {
-namespace {
 
-// Where a file of the name exists: a temporary file beside it.
-bool CreateTemporaryFile(File& file, std::string_view outputName) {
-  const std::string directory = DirPart(outputName);
+std::intptr_t HostCreateIn(const HostDirectory&, std::string_view name) {
+  return HostCreateNew(name);
+}
+
+StandingFile HostLookIn(const HostDirectory&, std::string_view name) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(WidePath(name).c_str(), GetFileExInfoStandard, &data)) return {};
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {Standing::kDirectory};
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return {Standing::kOther};
+  return {Standing::kFile, DosTimeFromFileTime(data.ftLastWriteTime),
+          (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0};
+}
+
+std::intptr_t HostCreateTemporaryIn(const HostDirectory&, std::string& name) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device seed;
   std::minstd_rand pick(seed() ^ GetCurrentProcessId() ^ GetTickCount());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = directory + ".zelt-";
-    for (int i = 0; i < 6; ++i) name += kLetters[pick() % (sizeof kLetters - 1)];
-    if (CreateNewFile(file, name)) return true;
+    std::string candidate = name + ".zelt-";
+    for (int i = 0; i < 6; ++i) candidate += kLetters[pick() % (sizeof kLetters - 1)];
+    const std::intptr_t handle = HostCreateNew(candidate);
+    if (handle != kNoHandle) {
+      IoResult();
+      name = candidate;
+      return handle;
+    }
     if (IoResult() != ERROR_FILE_EXISTS) break;
   }
   SetIoError(ERROR_CANNOT_MAKE);
-  return false;
+  return kNoHandle;
 }
 
-}  // namespace
+// One move that replaces the old file and returns once it is on the disk.
+bool HostReplaceIn(const HostDirectory&, std::string_view from, std::string_view to) {
+  return MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
 
-bool CreateOutputFile(File& file, std::string_view outputName) {
-  CheckBreak();
-  if (CreateNewFile(file, outputName)) return true;
-  const int error = IoResult();
-  if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-    SetIoError(error);
-    return false;
-  }
-  return CreateTemporaryFile(file, outputName);
+void HostRemoveIn(const HostDirectory&, std::string_view name) {
+  const std::wstring host = WidePath(name);
+  SetFileAttributesW(host.c_str(), FILE_ATTRIBUTE_NORMAL);  // a read-only file cannot go
+  DeleteFileW(host.c_str());
 }
 
 // The real bits: read-only, hidden, system and archive, set on the open file.
-void SetOutputAttributes(File& file, std::uint8_t attributes) {
-  CheckBreak();
-  if (file.handle < 0) return;
+void HostSetOutputAttributes(std::intptr_t handle, std::uint8_t attributes) {
   FILE_BASIC_INFO basic{};  // zero times: left as they are
   basic.FileAttributes = attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive);
   if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-  if (!SetFileInformationByHandle(reinterpret_cast<HANDLE>(file.handle), FileBasicInfo, &basic,
+  if (!SetFileInformationByHandle(reinterpret_cast<HANDLE>(handle), FileBasicInfo, &basic,
                                   sizeof basic))
     SetIoError(LastErrorCode());
-}
-
-// A temporary file replaces the old one in one move that returns once it is on the disk.
-bool CommitOutputFile(File& file, std::string_view outputName) {
-  CloseFile(file);
-  const bool written = IoResult() == 0;
-  CheckBreak();
-  const std::wstring host = WidePath(file.name);
-  if (file.name == outputName) {  // created under its own name
-    if (written) return true;
-  } else if (written && MoveFileExW(host.c_str(), WidePath(outputName).c_str(),
-                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return true;
-  }
-  SetFileAttributesW(host.c_str(), FILE_ATTRIBUTE_NORMAL);  // a read-only file cannot go
-  DeleteFileW(host.c_str());
-  return false;
-}
-
-void DiscardOutputFile(File& file) {
-  CloseFile(file);
-  const std::wstring host = WidePath(file.name);
-  SetFileAttributesW(host.c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileW(host.c_str());
-  IoResult();
 }
 
 }  // namespace zelt

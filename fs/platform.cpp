@@ -42,6 +42,12 @@ std::size_t JoinCommandTail(std::vector<std::optional<std::string>> words) {
   return words.size();
 }
 
+bool TakeCommandTail(std::string_view tail) {
+  if (!TailCanCarry(tail)) return false;
+  commandTail = std::string(tail) + '\r';
+  return true;
+}
+
 const std::string& CommandTail() { return commandTail; }
 
 ExitHandler SetExitHandler(ExitHandler handler) {

@@ -1,11 +1,9 @@
 // The program's surroundings on DOS: the command tail of the program prefix, the program's own
 // path at the end of its environment block, and breaks through int 23h.
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "dos/dos.h"
-#include "fs/command_tail.h"
 #include "fs/platform.h"
 #include "fs/platform_host.h"
 
@@ -45,31 +43,17 @@ void InitPlatform() {
 }
 
 bool BuildCommandTail(int, char**, const char** refused) {
-  // The tail at offset 81h of the prefix, its length at 80h, ended by a carriage return: DOS
-  // words, split at blanks and tabs, already in code page 852.
+  // The tail at offset 81h of the prefix, its length at 80h: DOS words, split by blanks and
+  // tabs, already in code page 852.
   const std::uint16_t prefix = dos::ProgramPrefix();
   const std::uint8_t length = dos::FarByte(prefix, 0x80);
-  std::string tail(length < 127 ? length : 127, '\0');
+  static std::string tail;
+  tail.assign(length < 127 ? length : 127, '\0');
   dos::CopyFromFar(prefix, 0x81, tail.data(), tail.size());
-  std::vector<std::optional<std::string>> words;
-  // The first word the tail cannot carry, as typed, for the message that ends the program.
-  static std::string refusedWord;
-  std::string word;
-  for (char c : tail + '\r') {
-    if (c == ' ' || c == '\t' || c == '\r') {
-      if (!word.empty()) {
-        if (!TailCanCarry(word) && refusedWord.empty()) refusedWord = word;
-        words.emplace_back(std::move(word));
-      }
-      word.clear();
-      if (c == '\r') break;
-    } else {
-      word += c;
-    }
-  }
-  const std::size_t count = words.size();
-  if (JoinCommandTail(std::move(words)) == count) return true;
-  if (refused != nullptr) *refused = refusedWord.c_str();
+  tail = tail.substr(0, tail.find('\r'));
+  if (TakeCommandTail(tail)) return true;
+  // A word the tail cannot carry: the tail is shown as typed.
+  if (refused != nullptr) *refused = tail.c_str();
   return false;
 }
 

@@ -5,10 +5,12 @@
 namespace zelt {
 
 // Renames `tempPath` over `target` atomically, so that there is never a moment without one of
-// them. The result keeps `target`'s permission bits when it existed; a new file gets the usual
-// mode for new files, with execute bits when `executable`. False when the mode cannot be given or
-// the rename failed (the temporary file then stays under its own name).
-bool ReplaceFile(std::string_view tempPath, std::string_view target, bool executable);
+// them. With `keepMode` the result keeps `target`'s permission bits; otherwise (and when no
+// file stood there) it gets the usual mode for new files, with execute bits when `executable`.
+// False when the mode cannot be given or the rename failed (the temporary file then stays under
+// its own name).
+bool ReplaceFile(std::string_view tempPath, std::string_view target, bool keepMode,
+                 bool executable);
 
 enum class PlaceResult { kPlaced, kTargetExists, kFailed };
 

@@ -22,13 +22,14 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-bool ReplaceFile(std::string_view tempPath, std::string_view target, bool executable) {
+bool ReplaceFile(std::string_view tempPath, std::string_view target, bool keepMode,
+                 bool executable) {
   CheckBreak();
   const std::string from = ToHostPath(tempPath);
   const std::string to = ToHostPath(target);
   struct stat old;
   mode_t mode;
-  if (stat(to.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+  if (keepMode && stat(to.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
     mode = old.st_mode & 07777;
   } else {
     mode = NewFileMode();

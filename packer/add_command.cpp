@@ -17,6 +17,7 @@
 #include "fs/threads.h"
 #include "packer/archive_files.h"
 #include "packer/archive_name.h"
+#include "packer/open_archive.h"
 #include "packer/block_coder.h"
 #include "packer/pack_file.h"
 #include "select/command_settings.h"
@@ -45,7 +46,8 @@ void CommentFileFailed(AddRun& run) {
 }
 
 // The old archive's entries in their order: files found again are repacked at their place when
-// they changed, the comment stays unless a new one was given, entries of other types vanish.
+// they changed, the comment stays unless a new one was given, entries of other types vanish. An
+// entry whose type cannot be read is of no known other type: it stays as it is.
 // The walk was checked whole before anything was written.
 void CopyOldEntries(AddRun& run, PackPipeline& pipe) {
   FileSource source(run.oldArchive);
@@ -61,7 +63,7 @@ void CopyOldEntries(AddRun& run, PackPipeline& pipe) {
       } else {
         UpdateOldEntry(pipe, reader, entry, ReadFileEntryFields(reader, entry));
       }
-    } else if (entry.type == kTypeComment && !run.newComment) {
+    } else if (entry.typeDamaged || (entry.type == kTypeComment && !run.newComment)) {
       KeepOldEntry(pipe, reader, entry);
     }
   }
@@ -84,7 +86,7 @@ bool UpdateChangesNothing(AddRun& run) {
   std::int64_t entriesEnd = reader.next;  // where the walk stands after the last entry
   while (NextEntry(reader, entry)) {
     entriesEnd = reader.next;
-    if (entry.type == kTypeComment) continue;
+    if (entry.type == kTypeComment || entry.typeDamaged) continue;
     if (entry.type != kTypeArchive) return false;
     const std::string key = QueueKey(entry.name);
     if (found.contains(key) || !FindInQueue(key)) continue;
@@ -115,17 +117,19 @@ void AddCommand() {
   AddRun run;
   NewArchive copy;  // its file is made only once the command knows that the archive changes
   ResolveArchiveName(false);
-  AssignExisting(run.oldArchive, settings.archiveName);
-  OpenExisting(run.oldArchive, Access::kRead);
-  const bool openFailed = IoResult() != 0;
-  bool create = openFailed;
+  // Locked until the program ends; a new archive's name is claimed by an empty file.
+  const bool existed = OpenArchiveForWriting(run.oldArchive, Access::kRead, false, true) ==
+                       ArchiveClaim::kExisting;
+  bool create = !existed;
   OpenStatusArea();
 
   std::string label;
   std::int32_t start = 0;
-  if (!openFailed) {
+  if (existed) {
+    const ArchiveCheck check = LocateArchive(run.oldArchive, start);
+    if (check == kCannotOpen) CannotOpenArchive();
     // A file that holds no archive becomes the stub of the new one, whole.
-    if (LocateArchive(run.oldArchive, start) != kIsArchive) {
+    if (check != kIsArchive) {
       create = true;
     } else {
       // An archive whose walk is damaged is not rewritten: what stands behind the damage would
@@ -175,17 +179,15 @@ void AddCommand() {
   if (run.newComment && !settings.commentFile.empty() && !PackComment(pipe.archive))
     CommentFileFailed(run);
   if (!create) CopyOldEntries(run, pipe);
-  if (!openFailed) {
-    CloseFile(run.oldArchive);
-    IoResult();
-  }
+  CloseFile(run.oldArchive);  // the writers' lock stays until the program ends
+  IoResult();
   PackQueuedFiles(pipe);
 
   WriteNewTrailer(copy, start);
   // On the disk and in place before its sizes are shown: a disk that refuses the last bytes ends
   // the command with its one message.
   const std::int64_t size = copy.Position();
-  FinishNewArchive(copy, start != 0);
+  FinishNewArchive(copy, start != 0, existed);
   CloseStatusArea();
   WriteLine();
   ShowSizesLine(progress.totalBytes, "->", size, false, 0);

@@ -10,8 +10,10 @@
 #include "fs/long_names.h"
 #include "fs/path_parts.h"
 #include "fs/platform.h"
+#include "fs/host_path.h"
 #include "fs/replace_file.h"
 #include "packer/fail.h"
+#include "packer/open_archive.h"
 #include "select/command_settings.h"
 
 namespace zelt {
@@ -77,7 +79,8 @@ void CopyEntryToNewArchive(NewArchive& archive, EntryReader& reader, const Entry
 }
 
 void CreateNewArchive(NewArchive& archive) {
-  settings.tempPath = DirPart(settings.archivePath);
+  // Beside the file that the name refers to, which the finished archive replaces.
+  settings.tempPath = DirPart(ExpandFullPath(settings.archiveFile));
   MakeTempFile(settings.tempPath);
   if (IoResult() != 0) CannotWriteArchive();
   // Registered before anything else can notice a break, so the temporary file never stays.
@@ -135,14 +138,16 @@ void SyncAndCloseNewArchive(NewArchive& archive) {
 // no longer changes that.
 void NewArchiveInPlace() {
   pendingOutput = nullptr;
+  KeepClaimedArchive();
   HoldBreaks();
 }
 
 }  // namespace
 
-void FinishNewArchive(NewArchive& archive, bool executable) {
+void FinishNewArchive(NewArchive& archive, bool executable, bool replacesFile) {
   SyncAndCloseNewArchive(archive);
-  if (!ReplaceFile(settings.tempPath, settings.archiveName, executable)) CannotWriteArchive();
+  if (!ReplaceFile(settings.tempPath, settings.archiveFile, replacesFile, executable))
+    CannotWriteArchive();
   NewArchiveInPlace();
 }
 

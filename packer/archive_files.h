@@ -51,10 +51,11 @@ void SetUpNewArchive(NewArchive& archive, File& old, const std::string& label,
 void CopyEntryToNewArchive(NewArchive& archive, EntryReader& reader, const Entry& entry);
 
 void WriteNewTrailer(NewArchive& archive, std::int32_t start);
-// Flushes the new archive to disk and renames it over the archive (executable when a stub stands
-// in front of a new one); a failure ends with "Nie mogę utworzyć paczki", the old archive
+// Flushes the new archive to disk and renames it over the file that the archive name refers to,
+// keeping that file's permission bits when `replacesFile` (a new archive is executable when a
+// stub stands in front of it); a failure ends with "Nie mogę utworzyć paczki", the old archive
 // untouched and the temporary copy removed.
-void FinishNewArchive(NewArchive& archive, bool executable);
+void FinishNewArchive(NewArchive& archive, bool executable, bool replacesFile);
 // The same for a new archive that must not replace anything: when a file of its name appeared
 // meanwhile, "Paczka " + name + " już istnieje", and the temporary copy is removed.
 void PlaceNewArchive(NewArchive& archive, bool executable);

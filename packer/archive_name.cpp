@@ -4,6 +4,7 @@
 
 #include "console/output.h"
 #include "fs/codepage.h"
+#include "fs/file.h"
 #include "fs/host_path.h"
 #include "fs/path_parts.h"
 #include "fs/platform.h"
@@ -46,6 +47,7 @@ void ResolveArchiveName(bool allowOwnFile) {
     settings.archiveName = std::move(name);
   }
   settings.archivePath = ExpandFullPath(settings.archiveName);
+  settings.archiveFile = LinkTarget(settings.archiveName);
 }
 
 }  // namespace zelt

@@ -27,10 +27,13 @@
 namespace zelt {
 namespace {
 
-void Open(File& archive, Access access, std::int32_t& start) {
-  switch (OpenArchive(archive, settings.archiveName, access, start)) {
+// Opens the archive under the writers' lock (with `inPlace`, also keeping readers out) and
+// locates it.
+void Open(File& archive, Access access, bool inPlace, std::int32_t& start) {
+  OpenArchiveForWriting(archive, access, inPlace, false);
+  switch (LocateArchive(archive, start)) {
     case kCannotOpen:
-      CannotFindArchive();
+      CannotOpenArchive();
     case kNotArchive:
       NotAnArchive();
     case kIsArchive:
@@ -45,12 +48,18 @@ void DeleteWholeArchive(File& archive, std::int32_t start) {
   WriteName(settings.archiveName);
   WriteLine();
   if (start != 0) {
-    SeekFile(archive, start);
-    TruncateFile(archive);
-    CloseFile(archive);
+    // Cut through a handle of its own that may write: the locked one may only read.
+    File cut;
+    BindFile(cut, settings.archiveFile);
+    OpenExisting(cut, Access::kReadWrite);
+    LockFile(cut, FileLock::kInPlace);  // each step keeps the first failure pending
+    SeekFile(cut, start);
+    TruncateFile(cut);
+    CloseFile(cut);
   } else {
     CloseFile(archive);
     IoResult();
+    BindFile(archive, settings.archiveFile);
     DeleteFile(archive);
   }
   if (IoResult() != 0) EndWithError("Nie mogę skasować paczki ", settings.archiveName);
@@ -137,7 +146,7 @@ void CopyWithoutSelected(File& archive, const std::string& label, std::int32_t s
   CloseFile(archive);
   IoResult();
   WriteNewTrailer(copy, start);
-  FinishNewArchive(copy, start != 0);
+  FinishNewArchive(copy, start != 0, true);
 }
 
 }  // namespace
@@ -146,8 +155,9 @@ void DeleteCommand() {
   ResolveArchiveName(false);
   File archive;
   std::int32_t start = 0;
-  Open(archive, Access::kRead, start);
   const bool wholeArchive = settings.selection.empty();
+  const bool inPlace = !wholeArchive && settings.inPlace;
+  Open(archive, inPlace ? Access::kReadWrite : Access::kRead, inPlace, start);
   std::string label;
   const std::int64_t labelOffset = FilePosition(archive);
   std::int64_t entriesStart = 0;
@@ -159,10 +169,6 @@ void DeleteCommand() {
     EntryReader reader;
     BeginEntries(reader, source, label);
     entriesStart = reader.next;
-  }
-  if ((wholeArchive && start != 0) || (!wholeArchive && settings.inPlace)) {
-    CloseFile(archive);
-    Open(archive, Access::kReadWrite, start);
   }
 
   if (wholeArchive) {

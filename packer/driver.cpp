@@ -23,6 +23,7 @@
 #include "packer/delete_command.h"
 #include "packer/extract_command.h"
 #include "packer/list_command.h"
+#include "packer/open_archive.h"
 #include "packer/options.h"
 #include "packer/repair_command.h"
 #include "select/command_settings.h"
@@ -36,6 +37,7 @@ ExitHandler previousExitHandler = nullptr;
 void ExitCleanup() {
   SetExitHandler(previousExitHandler);
   DeletePendingOutput();
+  RemoveUnkeptClaim();
   ReleaseScreenAtExit();
 }
 

@@ -84,7 +84,10 @@ void RepairCommand() {
   File old;
   AssignExisting(old, oldName);
   OpenExisting(old, Access::kRead);
-  if (IoResult() != 0) CannotFindArchive();
+  if (const int error = IoResult(); error != 0) {
+    if (IsMissingFileError(error)) CannotFindArchive();
+    CannotOpenArchive();
+  }
   FileSource source(old);
   SalvageScan scan;
   if (!BeginSalvage(scan, source, settings.plainBuffer.data(), settings.packedBuffer.data(),
@@ -103,6 +106,7 @@ void RepairCommand() {
   // From here on the archive being written is the new one.
   settings.archiveName = newName;
   settings.archivePath = ExpandFullPath(newName);
+  settings.archiveFile = newName;
   NewArchive copy;
   CreateNewArchive(copy);
   ByteSink& sink = copy;

@@ -8,6 +8,7 @@
 #include "fs/codepage.h"
 #include "fs/long_names.h"
 #include "fs/output_file.h"
+#include "fs/path_parts.h"
 #include "packer/damage_report.h"
 #include "select/command_settings.h"
 
@@ -19,14 +20,18 @@ namespace {
 // says so.
 void SaveComment(const std::string& text) {
   File out;
+  OutputPlace place;
+  const std::string name = NamePart(settings.commentFile);
+  bool saved = OpenOutputPlace(DirPart(settings.commentFile), place);
   pendingOutput = &out;  // a break while it is written leaves nothing behind
-  bool saved = CreateOutputFile(out, settings.commentFile);
+  if (saved) saved = StartOutputFile(out, place, name, {}) == OutputStart::kStarted;
   if (saved) {
     const std::string utf8 = Cp852ToUtf8(text);
     WriteBytes(out, utf8.data(), utf8.size());
-    saved = CommitOutputFile(out, settings.commentFile);
+    saved = CommitOutputFile(out, place, name);
   }
   pendingOutput = nullptr;
+  CloseOutputPlace(place);
   IoResult();
   if (!saved) {
     ReportEntry(settings.commentFile, " <- Błąd utworzenia pliku!");

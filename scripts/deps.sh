@@ -16,9 +16,10 @@ case $job in
   *) echo "usage: scripts/deps.sh [build|test|bench]" >&2; exit 2 ;;
 esac
 
-packages=(cmake g++ g++-multilib make musl-tools musl-dev)
-# Programs that need nothing of what they recommend (Wine's fonts, sound and graphics).
-plain_packages=()
+# Packages that need nothing of what they recommend (the compilers' extras; Wine's fonts, sound
+# and graphics), and those installed with it.
+plain_packages=(cmake g++ g++-multilib make musl-tools musl-dev)
+packages=()
 if [ "$job" != build ]; then
   # dpkg-dev and file let cpack work out the package's dependencies; clang-tidy checks the
   # sources (scripts/tidy.sh).

@@ -22,6 +22,9 @@ struct CommandSettings {
   std::vector<std::uint8_t> packedBuffer;  // kMaxCodecBlock + kEncoderSlack bytes
   std::string archiveName;
   std::string archivePath;
+  // The file that archiveName refers to: the name itself, or the final target of a symbolic
+  // link, which the writing commands replace so that the link stays.
+  std::string archiveFile;
   std::string tempPath;         // the add and delete commands' temporary archive
   int fileErrors = 0;           // files the run could not handle; the run then ends with code 1
 };

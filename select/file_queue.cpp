@@ -53,6 +53,11 @@ std::int64_t QueuedBytes() {
   return bytes;
 }
 
+bool QueuedAsAnotherName(std::string_view name) {
+  const auto found = index.find(QueueKey(name));
+  return found != index.end() && StoredName(found->second->name) != StoredName(name);
+}
+
 void AddFound(std::string_view prefix, const LongFindData& item, bool exclude) {
   std::string name(prefix);
   name += item.longName;

@@ -21,6 +21,10 @@ std::string QueueKey(std::string_view name);
 
 // Makes the node with this key current; false (and no current node) when it is not queued.
 bool FindInQueue(std::string_view key);
+// Whether a node under the key of `name` (prefix and name as found) holds another stored name: two
+// names that the disk tells apart but that fold to one key, as a case-sensitive directory can
+// hold on a host that folds. Sets no position.
+bool QueuedAsAnotherName(std::string_view name);
 // The current node, or the head when no lookup has set one; null for an empty queue.
 QueueNode* CurrentNode();
 void RemoveCurrent();

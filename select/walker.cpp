@@ -80,11 +80,19 @@ bool Refused(std::string_view prefix, const LongFindData& item, bool exclude) {
       StoredName(std::string(prefix) + item.longName).size() + (directory ? 1 : 0) <=
           kMaxStoredName;
   const bool sizeOk = directory || item.size < kMaxArchiveSize;
-  if (nameOk && sizeOk) return false;
+  // A name that folds to one already queued would be merged with it, or dropped.
+  const bool twin = nameOk && !exclude &&
+                    QueuedAsAnotherName(std::string(prefix) + item.longName +
+                                        (directory ? "\\" : ""));
+  if (nameOk && sizeOk && !twin) return false;
   // An exclusion removes; what could never be queued needs no line.
   if (exclude || !FirstReport(prefix, item)) return true;
   WriteName(StoredPrefix(prefix));
-  if (nameOk) {
+  if (twin) {
+    WriteName(item.longName);
+    if (directory) WriteName("\\");
+    WriteLine(Msg(" <- Niedozwolona nazwa pliku!"));
+  } else if (nameOk) {
     WriteName(item.longName);
     WriteLine(Msg(" <- Plik za duży!"));
   } else {

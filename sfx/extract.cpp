@@ -26,11 +26,12 @@ int ExtractOwnArchive() {
   File archive;
   BindFile(archive, OwnProgramPath());
   OpenExisting(archive, Access::kRead);
-  if (IoResult() != 0) {
+  const ArchiveCheck check = IoResult() != 0 ? kCannotOpen : IsArchive(archive);
+  if (check == kCannotOpen) {
     WriteLine(Msg("Nie mogę otworzyć paczki"));
     ExitProgram(kExitError);
   }
-  if (IsArchive(archive) != kIsArchive) {
+  if (check != kIsArchive) {
     WriteLine(Msg("Zła paczka"));
     ExitProgram(kExitError);
   }

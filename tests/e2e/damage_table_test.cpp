@@ -27,13 +27,16 @@ const std::vector<std::string> kNames = {"A.TXT", "B.TXT", "C.TXT"};
 
 std::string Contents(const std::string& name) { return "contents of " + name; }
 
+// kInside: the payload, which the listing does not read; kInsideFields: what the listing reads
+// too (the fields, the type tag, the comment); kWalk: the record cannot lead to the next one.
 enum class Kind { kInside, kInsideFields, kWalk };
 
 struct Damage {
   const char* what;
   Kind kind;
   std::string (*record)(const std::string& name);
-  bool onlyLast = false;  // the damage can only stand where the entries end
+  bool onlyLast = false;      // the damage can only stand where the entries end
+  const char* shown = nullptr;  // the name its line shows, when not the entry's own
 };
 
 const Damage kDamages[] = {
@@ -51,6 +54,16 @@ const Damage kDamages[] = {
                      Field("Size", U32(3)) + Field("Comp", std::string(65, '\0')) +
                          Field("Block", U16(3)) + '\0' + "abc");
      }},
+    {"type tag running past the body", Kind::kInsideFields,
+     [](const std::string& n) {
+       const std::string body = std::string(1, '\0') + "\x32" "Archive";
+       return Counted(n) + U32(static_cast<std::uint32_t>(body.size())) + body;
+     }},
+    {"comment text running past the body", Kind::kInsideFields,
+     [](const std::string&) {
+       return Record("Comment", "Comment", Field("Size", U16(30)) + '\0' + "short");
+     },
+     false, "Comment"},
     {"body running into the trailer", Kind::kWalk,
      [](const std::string& n) { return WithBodyLength(StoredFile(n, "xyz"), 0x100000); }},
     {"negative body length", Kind::kWalk,
@@ -136,7 +149,8 @@ TEST(DamageTable, EveryCommandOnEveryKindOfDamage) {
       const bool damaged = row.damage->record != nullptr && i == row.at;
       if (walk && damaged) break;
       if (damaged) {
-        restoreLines.push_back(kNames[i] + " <- Uszkodzone dane!");
+        const char* shown = row.damage->shown;
+        restoreLines.push_back((shown != nullptr ? shown : kNames[i]) + " <- Uszkodzone dane!");
       } else {
         restoreLines.push_back(kNames[i]);
         restored.insert(kNames[i]);

@@ -156,3 +156,32 @@ TEST(ExtractLinks, ADirectoryThatMayNotBeMadeIsReportedAndTheWalkGoesOn) {
 
 }  // namespace
 }  // namespace zelt::e2e
+
+namespace zelt::e2e {
+namespace {
+
+// The up-to-date check reads the name itself: a link there is replaced by the restored file,
+// whatever the date of what it points to, and what it points to stays as it was.
+TEST(ExtractLinks, ALinkAtAnOutputNameIsReplacedWhateverItsTargetsDate) {
+  SKIP_FOR_WINDOWS_PROGRAMS("symbolic links");
+  for (const std::string command : {"x", "e"}) {
+    SCOPED_TRACE(command);
+    Sandbox box;
+    box.WriteFile("arch.zel", Archive({FileEntry("f.txt", "restored")}));
+    box.WriteFile("outside/target.txt", "newer, outside", UtcTime(2030, 1, 1, 0, 0, 0));
+    box.MakeDir("dest");
+    Link(box, box.Path("outside/target.txt"), "dest/f.txt");
+    const RunResult r = box.Run({command, "arch", "dest/"});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("\n\nf.txt\n"), std::string::npos) << r.out;
+    struct stat st;
+    ASSERT_EQ(lstat(box.Path("dest/f.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(box.ReadFile("dest/f.txt"), "restored");
+    EXPECT_EQ(box.ReadFile("outside/target.txt"), "newer, outside");
+    EXPECT_TRUE(sfx::LeftoverTemporaries(box, "dest").empty());
+  }
+}
+
+}  // namespace
+}  // namespace zelt::e2e

@@ -10,6 +10,7 @@
 
 #include "tests/e2e/archive_bytes.h"
 #include "tests/e2e/harness.h"
+#include "tests/e2e/sfx_archive.h"
 #include "tests/e2e/test_data.h"
 
 namespace zelt::e2e {
@@ -242,6 +243,68 @@ TEST(WindowsHost, OptionsTakeBothSwitchesAndTheUsageIsTheDosText) {
   EXPECT_NE(r.shown.find("  /x<pliki>      - bez tych plików\n"), std::string::npos) << r.shown;
   EXPECT_NE(r.shown.find("  PATH\\*.txt         - tylko z danego katalogu\n"), std::string::npos);
   EXPECT_NE(r.shown.find("  d - skasowanie paczki / plików z paczki\n"), std::string::npos);
+}
+
+// Stored names that the Windows host cannot hold as files: each is refused with its line, and
+// nothing goes to a device or into another file of a name the system would cut it to.
+TEST(WindowsHost, DeviceNamesAndVanishingEndsAreRefusedInEveryExtraction) {
+  WINDOWS_PROGRAMS_ONLY();
+  const std::vector<std::string> refused = {"NUL",      "nul.txt",  "NUL.",       "NUL ",
+                                            "CON",      "aux.c",    "com1",       "LPT9.txt",
+                                            "CONIN$",   "clock$.x", "a.",         "a ",
+                                            "sub\\NUL.log", "sub.\\f.txt", "sub \\g.txt"};
+  std::vector<std::string> entries;
+  std::string lines;
+  for (const std::string& name : refused) {
+    entries.push_back(Entry(name, "Archive",
+                            FileFields(4, 0x20, kJune1999) + std::string(1, '\0') + "data"));
+    std::string shown = name;
+    for (char& c : shown)
+      if (c == '\\') c = '/';
+    lines += shown + " <- Niedozwolona ścieżka!\n";
+  }
+  entries.push_back(Entry("a", "Archive", FileFields(2, 0x20, kJune1999) + '\0' + "ok"));
+  Sandbox box;
+  box.WriteFile("arch.zel", Archive(entries));
+  sfx::WriteSelfExtractor(box, "arch.exe", "", entries);
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string program;
+  } runs[] = {{"x", {"x", "../arch.zel"}, ""},
+              {"e", {"e", "../arch.zel"}, ""},
+              {"stub", {"x"}, box.Path("arch.exe")}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.what);
+    const std::string dir = std::string("out-") + run.what;
+    box.MakeDir(dir);
+    const RunResult r = box.Run(run.args, dir, run.program);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("\n\n" + lines + "a\n"), std::string::npos) << r.out;
+    EXPECT_EQ(box.List(dir), std::vector<std::string>{"a"});
+    EXPECT_EQ(box.ReadFile(dir + "/a"), "ok");
+  }
+}
+
+// Two names that differ only in letter case, in a directory that tells them apart: the Windows
+// packer, whose names fold, keeps the first and refuses the second with its line.
+TEST(WindowsHost, CaseTwinsAreNeverMergedInSilence) {
+  WINDOWS_PROGRAMS_ONLY();
+  Sandbox box;
+  box.WriteFile("d/Notes.txt", "upper", kJune, 0644);
+  box.WriteFile("d/notes.txt", "lower", kJune, 0644);
+  box.WriteFile("d/other.txt", "other", kJune, 0644);
+  const RunResult r = box.Run({"a", "arch", "d"});
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  const bool upperRefused = r.out.find("\nd/Notes.txt <- Niedozwolona nazwa pliku!\n") !=
+                            std::string::npos;
+  const bool lowerRefused = r.out.find("\nd/notes.txt <- Niedozwolona nazwa pliku!\n") !=
+                            std::string::npos;
+  EXPECT_NE(upperRefused, lowerRefused) << r.out;
+  const std::string archive = box.ReadFile("arch.zel");
+  EXPECT_EQ(archive.find(Counted("d\\Notes.txt")) != std::string::npos, lowerRefused);
+  EXPECT_EQ(archive.find(Counted("d\\notes.txt")) != std::string::npos, upperRefused);
+  EXPECT_NE(archive.find(Counted("d\\other.txt")), std::string::npos);
 }
 
 }  // namespace
