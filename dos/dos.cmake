@@ -23,12 +23,14 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/dos/memory_functions.cpp PROPERT
   COMPILE_OPTIONS -fno-tree-loop-distribute-patterns)
 
 # What the stub shares with the packer, as in the other builds, less the encoder, threads and
-# the terminal's status area (escape sequences), whose DOS form is console/status_row_dos.cpp.
+# the terminal's status area (escape sequences), whose DOS form is console/status_area_dos.cpp,
+# the cursor through escape sequences (console/cursor_dos.cpp uses the BIOS) and the adapter of
+# hosts without a VGA (console/video_adapter_dos.cpp is the real one).
 zelt_host_sources(dos_shared_sources
   ${CMAKE_SOURCE_DIR}/archive/*.cpp ${CMAKE_SOURCE_DIR}/codecs/*.cpp
   ${CMAKE_SOURCE_DIR}/fs/*.cpp ${CMAKE_SOURCE_DIR}/console/*.cpp)
 list(FILTER dos_shared_sources EXCLUDE REGEX
-  ".*/(lz_encode|lz_forward_finder|threads|threads_[a-z]+|status_row|status_area|screen_codes)\\.cpp$")
+  ".*/(lz_encode|lz_forward_finder|threads|threads_[a-z]+|status_row|status_area|screen_codes|cursor|host_video_adapter)\\.cpp$")
 add_library(zeltsfx_dos_shared STATIC ${dos_shared_sources})
 
 file(GLOB dos_sfx_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sfx/*.cpp)
@@ -50,11 +52,13 @@ string(REPLACE ";" " " CMAKE_CXX_LINK_EXECUTABLE "${CMAKE_CXX_LINK_EXECUTABLE}")
 zelt_dos_program(zeltsfx ZELTSFX.EXE ${dos_sfx_sources})
 target_link_libraries(zeltsfx PRIVATE zeltsfx_dos_shared zelt_dos_runtime)
 
-# Helpers of the DOSBox tests: a key put into the keyboard buffer, memory taken away.
+# Helpers of the DOSBox tests: a key put into the keyboard buffer, memory taken away, the glyph
+# patch and the status area on the emulated screen, the LZ encoder with the window finder.
 file(GLOB dos_test_tools CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/dos/*.cpp)
 foreach(tool ${dos_test_tools})
   get_filename_component(tool_name ${tool} NAME_WE)
   string(TOUPPER ${tool_name} tool_exe)
-  zelt_dos_program(dos_${tool_name} ${tool_exe}.EXE ${tool})
-  target_link_libraries(dos_${tool_name} PRIVATE zelt_dos_runtime)
+  zelt_dos_program(dos_${tool_name} ${tool_exe}.EXE ${tool} ${CMAKE_SOURCE_DIR}/sfx/cxx_runtime.cpp
+    ${CMAKE_SOURCE_DIR}/codecs/lz_encode.cpp ${CMAKE_SOURCE_DIR}/codecs/lz_forward_finder.cpp)
+  target_link_libraries(dos_${tool_name} PRIVATE zeltsfx_dos_shared zelt_dos_runtime)
 endforeach()

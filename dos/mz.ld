@@ -22,7 +22,7 @@ SECTIONS
     SHORT((BSS_AND_STACK + 15) / 16)                 /* minimum paragraphs beyond the image */
     SHORT(0xFFFF)                                    /* maximum: DOS gives the largest block */
     SHORT(DATA_PARAGRAPH)                            /* SS, relative to the image */
-    SHORT(DATA_IMAGE_END + MIN_STACK)                /* SP */
+    SHORT(DATA_IMAGE_END + BSS_AND_STACK)            /* SP: above the bss */
     SHORT(0)                                         /* checksum */
     SHORT(dos_start)                                 /* IP */
     SHORT(0)                                         /* CS, relative to the image */

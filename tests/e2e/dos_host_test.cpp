@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/e2e/archive_bytes.h"
+#include "tests/e2e/dosbox.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/sfx_archive.h"
 #include "tests/e2e/test_data.h"
@@ -22,29 +23,12 @@
 namespace zelt::e2e {
 namespace {
 
-#define DOS_PROGRAMS_ONLY() \
-  if (DosBinDir().empty()) GTEST_SKIP() << "needs the DOS programs (ZELT_DOS_BIN_DIR)"
-
-std::string DosBinDir() {
-  const char* dir = std::getenv("ZELT_DOS_BIN_DIR");
-  return dir != nullptr ? dir : "";
-}
-
-std::string DosProgram(const std::string& name) { return DosBinDir() + "/" + name; }
-
 std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
-
-// No sound, the fastest emulation; started with the dummy video driver, so nothing is shown.
-constexpr const char* kDosBoxConfig =
-    "[dosbox]\nmachine=svga_s3\nmemsize=16\n[cpu]\ncore=normal\ncycles=max\n"
-    "[mixer]\nnosound=true\n[sblaster]\nsbtype=none\n[gus]\ngus=false\n"
-    "[speaker]\npcspeaker=false\ntandy=off\n[midi]\nmpu401=none\n"
-    "[serial]\nserial1=disabled\nserial2=disabled\n";
 
 struct DosRun {
   int exitCode = -1;  // -1: DOSBox did not come to the end of the batch

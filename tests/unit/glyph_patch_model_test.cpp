@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <sstream>
 #include <string>
@@ -180,10 +180,24 @@ struct ModelLetter {
 
 // The code page 852 positions of the Polish letters.
 constexpr std::array<ModelLetter, 18> kModelLetters{{
-    {'a', 0xA5, 'o'}, {'c', 0x86, 'a'}, {'e', 0xA9, 'o'}, {'l', 0x88, 's'}, {'n', 0xE4, 'a'},
-    {'o', 0xA2, 'a'}, {'s', 0x98, 'a'}, {'z', 0xAB, 'a'}, {'z', 0xBE, 'd'}, {'A', 0xA4, 'o'},
-    {'C', 0x8F, 'a'}, {'E', 0xA8, 'o'}, {'L', 0x9D, 'S'}, {'N', 0xE3, 'a'}, {'O', 0xE0, 'a'},
-    {'S', 0x97, 'a'}, {'Z', 0x8D, 'a'}, {'Z', 0xBD, 'd'},
+    {'a', 0xA5, 'o'},
+    {'c', 0x86, 'a'},
+    {'e', 0xA9, 'o'},
+    {'l', 0x88, 's'},
+    {'n', 0xE4, 'a'},
+    {'o', 0xA2, 'a'},
+    {'s', 0x98, 'a'},
+    {'z', 0xAB, 'a'},
+    {'z', 0xBE, 'd'},
+    {'A', 0xA4, 'o'},
+    {'C', 0x8F, 'a'},
+    {'E', 0xA8, 'o'},
+    {'L', 0x9D, 'S'},
+    {'N', 0xE3, 'a'},
+    {'O', 0xE0, 'a'},
+    {'S', 0x97, 'a'},
+    {'Z', 0x8D, 'a'},
+    {'Z', 0xBD, 'd'},
 }};
 
 // What plane 2 must hold after the patch of a font of height h.
@@ -194,10 +208,18 @@ std::vector<std::uint8_t> ModelPlane(const std::vector<std::uint8_t>& before, in
     Grid g = copy;
     bool drawn = false;
     switch (letter.mark) {
-      case 'o': drawn = Ogonek(g); break;
-      case 'a': drawn = Acute(g); break;
-      case 'd': drawn = DotAbove(g); break;
-      default: drawn = Stroke(g, letter.mark == 'S'); break;
+      case 'o':
+        drawn = Ogonek(g);
+        break;
+      case 'a':
+        drawn = Acute(g);
+        break;
+      case 'd':
+        drawn = DotAbove(g);
+        break;
+      default:
+        drawn = Stroke(g, letter.mark == 'S');
+        break;
     }
     if (!drawn) g = copy;
     for (int row = 0; row < h; ++row) {
@@ -220,9 +242,8 @@ std::string PixelDifferences(const std::vector<std::uint8_t>& actual,
     for (int column = 0; column < kColumns && reported < 12; ++column) {
       if ((diff >> (7 - column) & 1) == 0) continue;
       ++reported;
-      out << " code " << std::hex << i / kSlot << std::dec << "h row " << i % kSlot
-          << " column " << column << (expected[i] >> (7 - column) & 1 ? " lost" : " left over")
-          << ";";
+      out << " code " << std::hex << i / kSlot << std::dec << "h row " << i % kSlot << " column "
+          << column << (expected[i] >> (7 - column) & 1 ? " lost" : " left over") << ";";
     }
   }
   return out.str();
@@ -258,8 +279,8 @@ TEST(PolishGlyphPatchModel, EveryPixelAgreesWithAnIndependentModelAtEveryHeight)
         RandomLetter(vga.plane2, static_cast<unsigned char>(letter.base), h, random);
       const std::vector<std::uint8_t> expected = ModelPlane(vga.plane2, h);
       PatchPolishGlyphs(vga);
-      ASSERT_EQ(vga.plane2, expected) << "h=" << h << " round " << round << ":"
-                                      << PixelDifferences(vga.plane2, expected);
+      ASSERT_EQ(vga.plane2, expected)
+          << "h=" << h << " round " << round << ":" << PixelDifferences(vga.plane2, expected);
     }
   }
 }
@@ -280,8 +301,8 @@ TEST(PolishGlyphPatchModel, EveryPixelAgreesForLettersAtEveryColumnAndRow) {
           const std::vector<std::uint8_t> expected = ModelPlane(vga.plane2, h);
           PatchPolishGlyphs(vga);
           ASSERT_EQ(vga.plane2, expected)
-              << "h=" << h << " ink rows " << top << ".." << bottom << " column " << column
-              << ":" << PixelDifferences(vga.plane2, expected);
+              << "h=" << h << " ink rows " << top << ".." << bottom << " column " << column << ":"
+              << PixelDifferences(vga.plane2, expected);
         }
       }
     }

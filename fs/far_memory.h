@@ -1,0 +1,13 @@
+// Memory beyond the program's 64 KiB data segment, in real mode: whole segments from DOS, which
+// plain pointers cannot reach; their users go through a segment register.
+#pragma once
+#include <cstdint>
+
+namespace zelt {
+
+// A block of `bytes` (at most 64 KiB) at offset 0 of the segment returned; 0 when DOS has no
+// block that large.
+std::uint16_t AllocateFarBlock(std::uint32_t bytes);
+void FreeFarBlock(std::uint16_t segment);
+
+}  // namespace zelt

@@ -1,0 +1,57 @@
+// STATUS.EXE: the status area on the BIOS screen. Writes 30 lines, opens the area, writes 5
+// more and a progress line, and saves the text memory (80 x 25 cells at B800h) with the BIOS
+// rows byte after it to SCREEN1.BIN; then closes the area and saves SCREEN2.BIN.
+#include <cstdint>
+#include <string>
+
+#include "console/cursor.h"
+#include "console/output.h"
+#include "console/output_stream.h"
+#include "console/progress.h"
+#include "console/status_area.h"
+#include "dos/dos.h"
+
+namespace {
+
+constexpr std::uint32_t kScreenBytes = 80 * 25 * 2;
+std::uint8_t screen[kScreenBytes + 1];
+
+void SaveScreen(const char* name) {
+  zelt::FlushOutput();
+  zelt::dos::CopyFromFar(0xB800, 0, screen, kScreenBytes);
+  screen[kScreenBytes] = zelt::dos::FarByte(0x40, 0x84);
+  zelt::dos::Registers r;
+  r.eax = 0x3C00;
+  r.edx = zelt::dos::Near(name);
+  zelt::dos::Int21(r);
+  const std::uint32_t handle = r.eax & 0xFFFF;
+  zelt::dos::Registers w;
+  w.eax = 0x4000;
+  w.ebx = handle;
+  w.ecx = sizeof screen;
+  w.edx = zelt::dos::Near(screen);
+  zelt::dos::Int21(w);
+  zelt::dos::Registers c;
+  c.eax = 0x3E00;
+  c.ebx = handle;
+  zelt::dos::Int21(c);
+}
+
+void Lines(int from, int to) {
+  for (int i = from; i <= to; ++i) zelt::WriteLine("line " + std::to_string(i));
+}
+
+}  // namespace
+
+int main(int, char**) {
+  Lines(1, 30);
+  zelt::HideCursor();
+  zelt::OpenStatusArea();
+  Lines(31, 35);
+  zelt::ShowSizesLine(1234 * 1024, "->", 567 * 1024, true, 890 * 1024);
+  SaveScreen("SCREEN1.BIN");
+  zelt::CloseStatusArea();
+  zelt::ShowCursor();
+  SaveScreen("SCREEN2.BIN");
+  return 0;
+}

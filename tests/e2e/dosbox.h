@@ -1,0 +1,48 @@
+// Running DOS programs in DOSBox for the tests: the DOS programs' directory (ZELT_DOS_BIN_DIR,
+// set by scripts/test-dos.sh) and a headless run of a batch under a time limit.
+#pragma once
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+namespace zelt::e2e {
+
+#define DOS_PROGRAMS_ONLY() \
+  if (DosBinDir().empty()) GTEST_SKIP() << "needs the DOS programs (ZELT_DOS_BIN_DIR)"
+
+inline std::string DosBinDir() {
+  const char* dir = std::getenv("ZELT_DOS_BIN_DIR");
+  return dir != nullptr ? dir : "";
+}
+
+inline std::string DosProgram(const std::string& name) { return DosBinDir() + "/" + name; }
+
+// No sound, the fastest emulation; started with the dummy video driver, so nothing is shown.
+inline constexpr const char* kDosBoxConfig =
+    "[dosbox]\nmachine=svga_s3\nmemsize=16\n[cpu]\ncore=normal\ncycles=max\n"
+    "[mixer]\nnosound=true\n[sblaster]\nsbtype=none\n[gus]\ngus=false\n"
+    "[speaker]\npcspeaker=false\ntandy=off\n[midi]\nmpu401=none\n"
+    "[serial]\nserial1=disabled\nserial2=disabled\n";
+
+// Runs the batch `lines` headless with `dir` of the sandbox as drive C and its current
+// directory; the programs' output goes to the screen. False when DOSBox did not get to the end
+// of the batch in time.
+inline bool RunBatchInDosBox(const Sandbox& box, const std::string& dir,
+                             const std::vector<std::string>& lines) {
+  std::string batch = "@echo off\r\n";
+  for (const std::string& line : lines) batch += line + "\r\n";
+  batch += "echo done > C:\\DONE.TXT\r\n";
+  box.WriteFile(dir + "/RUN.BAT", batch);
+  box.WriteFile("dosbox.conf", kDosBoxConfig);
+  const std::string shell = "cd " + box.Path(dir) +
+                            " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox "
+                            "-conf " +
+                            box.Path("dosbox.conf") + " -c 'mount c " + box.Path(dir) +
+                            "' -c 'c:' -c 'call RUN.BAT' -c 'exit' >/dev/null 2>&1";
+  std::system(shell.c_str());
+  return box.Exists(dir + "/DONE.TXT");
+}
+
+}  // namespace zelt::e2e
