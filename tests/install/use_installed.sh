@@ -6,6 +6,8 @@
 # Usage: use_installed.sh PREFIX (the directory that holds bin/ and lib/zelt/).
 set -euo pipefail
 prefix=$1
+# Taken before the test changes directory: $0 may be relative.
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 zelt=$prefix/bin/zelt
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -43,6 +45,6 @@ out=$("$work/archives/setup.exe" x) || fail "self-extraction: $out"
 diff -r "$work/src/docs" "$work/elsewhere/docs" >&2 || fail "self-extracted tree differs"
 
 out=$("$zelt" --version) || fail "--version"
-version=$(sed -n 's/^project(zelt VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
+version=$(sed -n 's/^project(zelt VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 [[ $out == *"wersja $version"* ]] || fail "--version output: $out"
 echo "installed programs in $prefix: pack, list, -szeltsfx, -szeltwin, -szeltdos and self-extraction work"
