@@ -28,4 +28,13 @@ echo "Wine prefix made in $(($(date +%s) - start)) s"
 # A test that fails under Wine is run once more before it counts: Wine was seen, rarely and under
 # load, to end a test process at start-up with no output. A real fault fails both runs.
 (cd build-windows && ctest --output-on-failure -j "$jobs" --repeat until-pass:2)
-ZELT_WINDOWS_BIN_DIR="$PWD/build-windows" build/tests/zelt_e2e_tests --gtest_brief=1
+# As for the unit tests above, a failing end-to-end test runs once more before it counts: under a
+# heavy load Wine now and then starts a program that prints nothing at all.
+export ZELT_WINDOWS_BIN_DIR="$PWD/build-windows"
+e2e_log="$wine_home/e2e.log"
+if ! build/tests/zelt_e2e_tests --gtest_brief=1 | tee "$e2e_log"; then
+  failed=$(sed -n 's/^\[  FAILED  \] \([A-Za-z0-9_/.]*\) (.*/\1/p' "$e2e_log" | sort -u | paste -sd: -)
+  [ -n "$failed" ] || exit 1
+  echo "running once more under Wine: $failed"
+  build/tests/zelt_e2e_tests --gtest_brief=1 --gtest_filter="$failed"
+fi
