@@ -45,7 +45,8 @@ std::size_t LzEncodeFull(std::uint8_t level, const std::uint8_t* source,
 
 // Restores n bytes from the `packedLength` bytes at `packed`. Returns false when the stream is
 // damaged (it runs out, a distance points before the block, a final match is too long, or the
-// level is above 8); it never reads or writes outside the two areas.
+// level is above 8); it never reads or writes outside the two areas. After a failure the
+// destination holds scratch bytes, which differ between the two forms of input.
 bool LzDecodeBlock(std::uint8_t level, const std::uint8_t* packed, std::size_t packedLength,
                    std::uint8_t* destination, std::uint16_t n);
 // The same with the packed bytes read in order from a stream, which owes `packed.left` of them.

@@ -12,7 +12,8 @@ struct PackedStream;
 std::uint16_t RleEncodeBlock(const std::uint8_t* source, std::uint8_t* destination,
                              std::uint16_t n);
 
-// Returns false on a damaged stream (too few packed bytes, a final run longer than what is due).
+// Returns false on a damaged stream (too few packed bytes, a final run longer than what is due);
+// the destination then holds scratch bytes.
 bool RleDecodeBlock(const std::uint8_t* packed, std::size_t packedLength,
                     std::uint8_t* destination, std::uint16_t n);
 // The same with the packed bytes read in order from a stream, which owes `packed.left` of them.

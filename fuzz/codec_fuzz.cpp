@@ -3,7 +3,8 @@
 //   0: the input block packed with LZ, compared with the plain-scan reference, decoded back;
 //   1: the same with RLE;
 //   2: the input decoded as an LZ stream of a length taken from it, in exact-size buffers, and
-//      again read in order through a PackedStream, which must agree in result and bytes;
+//      again read in order through a PackedStream, which must agree in result and, when both
+//      succeed, in bytes (a failed block's destination is scratch: no caller keeps it);
 //   3: the same as an RLE stream.
 #include <cstdint>
 #include <cstdlib>
@@ -117,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ok = zelt::RleDecodeBlock(stream.get(), packedLength, out.get(), count);
     streamedOk = zelt::RleDecodeBlock(streamed, streamedOut.get(), count);
   }
-  Check(ok == streamedOk && std::memcmp(out.get(), streamedOut.get(), n) == 0);
+  Check(ok == streamedOk);
+  if (ok) Check(std::memcmp(out.get(), streamedOut.get(), n) == 0);
   return 0;
 }
