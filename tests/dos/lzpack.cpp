@@ -1,12 +1,13 @@
-// LZPACK.EXE level list [out]: the LZ encoder with the window finder, as the real-mode build
-// runs it, on every 16 KiB block of the files named in `list` (one path a line). Prints the
-// bytes read, the bytes the packed blocks take (a block that does not pack counts as stored)
-// and the BIOS ticks the encoding took (18.2 a second). With `out`, writes there each block's
-// result as the block API gives it: its 16-bit length, then the packed bytes when it packed.
+// LZPACK.EXE level list [out]: the LZ encoder's block API as the real-mode packer calls it (it
+// takes the window finder there, its tables in far memory), on every 16 KiB block of the files
+// named in `list` (one path a line). Prints the bytes read, the bytes the packed blocks take (a
+// block that does not pack counts as stored) and the BIOS ticks the encoding took (18.2 a second).
+// With `out`, writes there each block's result as the block API gives it: its 16-bit length, then
+// the packed bytes when it packed.
 #include <cstdint>
+#include <new>
 
-#include "codecs/lz_window.h"
-#include "codecs/lz_window_finder.h"
+#include "codecs/lz.h"
 #include "dos/dos.h"
 
 namespace {
@@ -85,6 +86,13 @@ void Close(int handle) {
 
 std::uint32_t Ticks() { return zelt::dos::FarLong(0x40, 0x6C); }
 
+void NoMemory() {
+  Say("no memory for the tables\r\n");
+  Registers r;
+  r.eax = 0x4C00 | 203;
+  zelt::dos::Int21(r);
+}
+
 }  // namespace
 
 int main(int, char**) {
@@ -116,11 +124,8 @@ int main(int, char**) {
   Close(listHandle);
   list[listLength] = 0;
 
-  zelt::lz::WindowFinder finder;
-  if (!finder.Allocate()) {
-    Say("no memory for the tables\r\n");
-    return 203;
-  }
+  std::set_new_handler(NoMemory);
+  zelt::LzEncoderMemory memory;
   const int out = outName != nullptr ? Create(outName) : -1;
   std::uint32_t bytesIn = 0;
   std::uint32_t bytesOut = 0;
@@ -136,8 +141,8 @@ int main(int, char**) {
         const std::uint32_t n = Read(handle, plain, kBlock);
         if (n == 0) break;
         const std::uint32_t start = Ticks();
-        const std::uint16_t p = zelt::LzEncodeBlockInWindow(level, plain, packed,
-                                                            static_cast<std::uint16_t>(n), finder);
+        const std::uint16_t p =
+            zelt::LzEncodeBlock(level, plain, packed, static_cast<std::uint16_t>(n), memory);
         ticks += Ticks() - start;
         bytesIn += n;
         bytesOut += p < n ? p : n;

@@ -1,6 +1,6 @@
-// The LZ encoder as the real-mode build runs it, in DOSBox: the window finder with its tables in
-// DOS blocks of their own gives, for every 16 KiB block of a small tree at every level, exactly
-// the result of this build's encoder.
+// The LZ encoder as the real-mode build runs it, in DOSBox: its block API, which takes the window
+// finder there with its tables in DOS blocks of their own, gives, for every 16 KiB block of a
+// small tree at every level, exactly the result of this build's encoder.
 #include <gtest/gtest.h>
 
 #include <cstdint>
