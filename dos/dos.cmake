@@ -76,12 +76,12 @@ add_custom_target(zelt_dos_packer_symbols ALL
 
 # Helpers of the DOSBox tests: a key put into the keyboard buffer, memory taken away, the glyph
 # patch and the status area on the emulated screen, the LZ encoder as the packer calls it, the
-# directory search and file replacement of the DOS host.
+# directory search and file replacement of the DOS host, the pending-file queue.
 file(GLOB dos_test_tools CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/dos/*.cpp)
 foreach(tool ${dos_test_tools})
   get_filename_component(tool_name ${tool} NAME_WE)
   string(TOUPPER ${tool_name} tool_exe)
   zelt_dos_program(dos_${tool_name} ${tool_exe}.EXE ${tool} ${CMAKE_SOURCE_DIR}/sfx/cxx_runtime.cpp
     ${CMAKE_SOURCE_DIR}/codecs/lz_encode.cpp)
-  target_link_libraries(dos_${tool_name} PRIVATE zeltsfx_dos_shared zelt_dos_runtime)
+  target_link_libraries(dos_${tool_name} PRIVATE zelt_dos_packer zeltsfx_dos_shared zelt_dos_runtime)
 endforeach()

@@ -19,4 +19,12 @@ void FreeFarBlock(std::uint16_t segment) {
   dos::Int21(r);
 }
 
+void ReadFar(std::uint16_t segment, std::uint16_t offset, void* into, std::size_t n) {
+  dos::CopyFromFar(segment, offset, into, n);
+}
+
+void WriteFar(std::uint16_t segment, std::uint16_t offset, const void* from, std::size_t n) {
+  dos::CopyToFar(segment, offset, from, n);
+}
+
 }  // namespace zelt

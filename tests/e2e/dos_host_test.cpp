@@ -417,5 +417,26 @@ TEST(DosHost, ReplacingAFileLeavesTheNewOneAloneInItsPlace) {
   EXPECT_EQ(box.ReadFile("c/A/NEW.ZEL"), "another");
 }
 
+// The packer's pending-file queue in real mode keeps its records and index in DOS blocks beyond
+// the data segment: 2 000 files of a tree fit, each found again by its key and given back in the
+// order found; where memory runs out the run ends through the new handler with exit code 203.
+TEST(DosHost, ThePendingFileQueueHoldsATreeOf2000FilesAndEndsWith203WhereMemoryRunsOut) {
+  DOS_PROGRAMS_ONLY();
+  Sandbox box;
+  box.MakeDir("c");
+  std::filesystem::copy_file(DosProgram("QUEUE.EXE"), box.Path("c/QUEUE.EXE"));
+  DosRun dos = RunInDosBox(box, "c", "QUEUE.EXE 2000");
+  EXPECT_EQ(dos.exitCode, 0);
+  EXPECT_EQ(dos.out, "queued 2000\nok\n");
+  std::filesystem::copy_file(DosProgram("EATMEM.EXE"), box.Path("c/EATMEM.EXE"));
+  // Room for the program, its data segment and some blocks of 64 KiB, too few for 2 000 files.
+  dos = RunInDosBox(box, "c", "QUEUE.EXE 2000", {"EATMEM.EXE 220"});
+  EXPECT_EQ(dos.exitCode, 203);
+  ASSERT_TRUE(dos.out.starts_with("memory gone after ")) << dos.out;
+  const int queued = std::atoi(dos.out.c_str() + 18);
+  EXPECT_GT(queued, 0) << dos.out;
+  EXPECT_LT(queued, 2000) << dos.out;
+}
+
 }  // namespace
 }  // namespace zelt::e2e
