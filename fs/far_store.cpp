@@ -13,26 +13,24 @@ namespace {
 
 #if defined(ZELT_DOS)
 
-std::uintptr_t NewBlock() { return AllocateFarBlock(FarStore::kBlockBytes); }
-void FreeBlock(std::uintptr_t block) { FreeFarBlock(static_cast<std::uint16_t>(block)); }
-void CopyOut(std::uintptr_t block, std::uint32_t offset, void* into, std::size_t n) {
-  ReadFar(static_cast<std::uint16_t>(block), static_cast<std::uint16_t>(offset), into, n);
+FarBlock NewBlock() { return AllocateFarBlock(FarStore::kBlockBytes); }
+void FreeBlock(FarBlock block) { FreeFarBlock(block); }
+void CopyOut(FarBlock block, std::uint32_t offset, void* into, std::size_t n) {
+  ReadFar(block, static_cast<std::uint16_t>(offset), into, n);
 }
-void CopyIn(std::uintptr_t block, std::uint32_t offset, const void* from, std::size_t n) {
-  WriteFar(static_cast<std::uint16_t>(block), static_cast<std::uint16_t>(offset), from, n);
+void CopyIn(FarBlock block, std::uint32_t offset, const void* from, std::size_t n) {
+  WriteFar(block, static_cast<std::uint16_t>(offset), from, n);
 }
 
 #else
 
-std::uintptr_t NewBlock() {
-  return reinterpret_cast<std::uintptr_t>(std::malloc(FarStore::kBlockBytes));
+FarBlock NewBlock() { return static_cast<FarBlock>(std::malloc(FarStore::kBlockBytes)); }
+void FreeBlock(FarBlock block) { std::free(block); }
+void CopyOut(FarBlock block, std::uint32_t offset, void* into, std::size_t n) {
+  std::memcpy(into, block + offset, n);
 }
-void FreeBlock(std::uintptr_t block) { std::free(reinterpret_cast<void*>(block)); }
-void CopyOut(std::uintptr_t block, std::uint32_t offset, void* into, std::size_t n) {
-  std::memcpy(into, reinterpret_cast<const std::uint8_t*>(block) + offset, n);
-}
-void CopyIn(std::uintptr_t block, std::uint32_t offset, const void* from, std::size_t n) {
-  std::memcpy(reinterpret_cast<std::uint8_t*>(block) + offset, from, n);
+void CopyIn(FarBlock block, std::uint32_t offset, const void* from, std::size_t n) {
+  std::memcpy(block + offset, from, n);
 }
 
 #endif
@@ -41,8 +39,8 @@ void CopyIn(std::uintptr_t block, std::uint32_t offset, const void* from, std::s
 
 std::uint32_t FarStore::Append(std::size_t n) {
   if (blocks_.size() * kBlockBytes - end_ < n) {
-    std::uintptr_t block;
-    while ((block = NewBlock()) == 0) {
+    FarBlock block;
+    while ((block = NewBlock()) == FarBlock{}) {
       const std::new_handler outOfMemory = std::get_new_handler();
       if (outOfMemory == nullptr) std::abort();
       outOfMemory();
@@ -64,7 +62,7 @@ void FarStore::Write(std::uint32_t at, const void* from, std::size_t n) {
 }
 
 void FarStore::Clear() {
-  for (std::uintptr_t block : blocks_) FreeBlock(block);
+  for (const FarBlock block : blocks_) FreeBlock(block);
   blocks_.clear();
   end_ = 0;
 }

@@ -9,6 +9,12 @@
 
 namespace zelt {
 
+#if defined(ZELT_DOS)
+using FarBlock = std::uint16_t;  // the segment of a DOS block
+#else
+using FarBlock = std::uint8_t*;
+#endif
+
 class FarStore {
  public:
   static constexpr std::uint32_t kBlockBytes = 0x10000;
@@ -29,8 +35,8 @@ class FarStore {
   void Clear();
 
  private:
-  std::vector<std::uintptr_t> blocks_;  // a DOS segment, or the address of a block elsewhere
-  std::uint32_t end_ = 0;              // the position after the last byte appended
+  std::vector<FarBlock> blocks_;
+  std::uint32_t end_ = 0;  // the position after the last byte appended
 };
 
 }  // namespace zelt
