@@ -60,6 +60,7 @@ int main(int, char**) {
     if (c == '\r') break;
     if (c >= '0' && c <= '9') wanted = wanted * 10 + static_cast<std::uint32_t>(c - '0');
   }
+  zelt::FileQueue queue;
   zelt::LongFindData item;
   item.attributes = zelt::kAttrArchive;
   for (; count < wanted; ++count) {
@@ -67,22 +68,23 @@ int main(int, char**) {
     item.longName = name.substr(13);
     item.size = count;
     item.dateTime = 0x2E650000 + count;
-    zelt::AddFound(name.substr(0, 13), item, false);
+    zelt::AddFound(queue, name.substr(0, 13), item, false);
   }
-  Say("queued " + Digits(static_cast<std::uint32_t>(zelt::QueueLength()), 1) + "\r\n");
-  if (zelt::QueuedBytes() != std::int64_t{wanted} * (wanted - 1) / 2) return Fail("bytes differ");
+  Say("queued " + Digits(static_cast<std::uint32_t>(zelt::QueueLength(queue)), 1) + "\r\n");
+  if (zelt::QueuedBytes(queue) != std::int64_t{wanted} * (wanted - 1) / 2)
+    return Fail("bytes differ");
   for (std::uint32_t i = 0; i < wanted; ++i) {
-    if (!zelt::FindInQueue(zelt::QueueKey(NameOf(i)))) return Fail("lost " + NameOf(i));
-    if (zelt::CurrentNode()->size != i) return Fail("other size at " + NameOf(i));
+    if (!zelt::FindInQueue(queue, zelt::QueueKey(NameOf(i)))) return Fail("lost " + NameOf(i));
+    if (zelt::CurrentNode(queue)->size != i) return Fail("other size at " + NameOf(i));
   }
-  zelt::FindInQueue("");
+  zelt::FindInQueue(queue, "");
   for (std::uint32_t i = 0; i < wanted; ++i) {
-    const zelt::QueueNode* node = zelt::CurrentNode();
+    const zelt::QueueNode* node = zelt::CurrentNode(queue);
     if (node == nullptr || node->name != NameOf(i) || node->dateTime != 0x2E650000 + i)
       return Fail("out of order at " + NameOf(i));
-    zelt::RemoveCurrent();
+    zelt::RemoveCurrent(queue);
   }
-  if (!zelt::QueueEmpty()) return Fail("left over");
+  if (!zelt::QueueEmpty(queue)) return Fail("left over");
   Say("ok\r\n");
   return 0;
 }
