@@ -1,17 +1,19 @@
 #include "packer/damage_report.h"
 
-#include "archive/restore_entry.h"
+#include "console/output.h"
+#include "fs/codepage.h"
+#include "restore/entry_lines.h"
 #include "select/command_settings.h"
 
 namespace zelt {
 
 void ReportDamagedEntry(const std::string& storedName) {
-  ReportEntry(storedName, " <- Uszkodzone dane!");
+  WriteEntryLine(storedName, " <- Uszkodzone dane!");
   ++settings.fileErrors;
 }
 
 void ReportDamagedWalk() {
-  ReportWalkDamage();
+  WriteLine(Msg("Reszta paczki jest uszkodzona"));
   ++settings.fileErrors;
 }
 

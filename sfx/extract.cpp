@@ -7,12 +7,14 @@
 #include "archive/entry_reader.h"
 #include "archive/layout.h"
 #include "archive/record_stream.h"
-#include "archive/restore_entry.h"
 #include "codecs/limits.h"
 #include "console/output.h"
 #include "fs/codepage.h"
 #include "fs/file.h"
 #include "fs/platform.h"
+#include "restore/entry_lines.h"
+#include "restore/host_disk.h"
+#include "restore/restore_entry.h"
 #include "sfx/show_comment.h"
 
 namespace zelt::sfx {
@@ -51,21 +53,24 @@ int ExtractOwnArchive() {
   options.keepReadOnlyFiles = true;
   options.plain = plain.data();
   options.readPayload = StreamFilePayload;
+  HostDisk disk;
+  options.disk = HostRestoreDisk(disk);
+  options.reporter = EntryLineReporter();
 
   bool allRestored = true;
   Entry entry;
   while (NextEntry(reader, entry)) {
     if (entry.typeDamaged) {
-      ReportEntry(entry.name, " <- Uszkodzone dane!");
+      WriteEntryLine(entry.name, " <- Uszkodzone dane!");
       allRestored = false;
     } else if (entry.type == kTypeArchive) {
-      if (RestoreEntry(reader, entry, options) == RestoreResult::kFailed) allRestored = false;
+      if (IsFailure(RestoreEntry(reader, entry, options))) allRestored = false;
     } else if (entry.type == kTypeComment) {
       if (!ShowComment(reader, entry, plain.data())) allRestored = false;
     }
   }
   if (reader.walkDamaged) {
-    ReportWalkDamage();
+    WriteLine(Msg("Reszta paczki jest uszkodzona"));
     allRestored = false;
   }
   CloseFile(archive);
