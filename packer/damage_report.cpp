@@ -1,7 +1,5 @@
 #include "packer/damage_report.h"
 
-#include "console/output.h"
-#include "fs/codepage.h"
 #include "restore/entry_lines.h"
 #include "select/command_settings.h"
 
@@ -13,7 +11,7 @@ void ReportDamagedEntry(const std::string& storedName) {
 }
 
 void ReportDamagedWalk() {
-  WriteLine(Msg("Reszta paczki jest uszkodzona"));
+  WriteWalkDamageLine();
   ++settings.fileErrors;
 }
 

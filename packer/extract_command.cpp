@@ -94,8 +94,9 @@ void ExtractCommand(char mode) {
   options.progress = CountRestored;
   options.readPayload = ReadPayloadAhead;
   HostDisk disk;
-  options.disk = HostRestoreDisk(disk);
-  options.reporter = EntryLineReporter();
+  options.disk = &kHostDisk;
+  options.diskContext = &disk;
+  options.reporter = &kEntryLines;
   StartPayloadsAhead(archive, reader, Wanted);
   DiscardSink discard;
   if (testOnly) options.testSink = &discard;

@@ -20,11 +20,8 @@ void WriteEntryLine(const std::string& storedName, const char* ending) {
   WriteLine(Msg(ending));
 }
 
-RestoreReporter EntryLineReporter() {
-  RestoreReporter reporter;
-  reporter.begin = Begin;
-  reporter.end = End;
-  return reporter;
-}
+void WriteWalkDamageLine() { WriteLine(Msg("Reszta paczki jest uszkodzona")); }
+
+const RestoreReporter kEntryLines = {Begin, End};
 
 }  // namespace zelt

@@ -11,6 +11,11 @@ namespace zelt {
 // The stored name and the ending (UTF-8, e.g. " <- Uszkodzone dane!").
 void WriteEntryLine(const std::string& storedName, const char* ending);
 
-RestoreReporter EntryLineReporter();
+// "Reszta paczki jest uszkodzona": the line after the last entry that could be read when the
+// walk is damaged.
+void WriteWalkDamageLine();
+
+// Prints each entry's line as it goes; needs no context.
+extern const RestoreReporter kEntryLines;
 
 }  // namespace zelt

@@ -2,23 +2,19 @@
 // through fs/output_file.h. The file being written is registered in pendingOutput, so that a
 // break leaves no partial file behind.
 #pragma once
-#include <optional>
-
 #include "archive/byte_sink.h"
 #include "fs/file.h"
 #include "restore/restore_disk.h"
 
 namespace zelt {
 
-// The file of the entry being restored; one per run, used by one entry after another.
-struct HostOutput {
+// The context of kHostDisk: the file of the entry being restored, used by one entry after
+// another.
+struct HostDisk {
   File file;
   FileSink sink{file};
 };
-struct HostDisk {
-  std::optional<HostOutput> output;
-};
 
-RestoreDisk HostRestoreDisk(HostDisk& disk);
+extern const RestoreDisk kHostDisk;
 
 }  // namespace zelt

@@ -13,23 +13,23 @@
 
 namespace zelt {
 
+// The calls of one kind of disk; each takes the disk's own object as `context`.
 struct RestoreDisk {
-  void* context = nullptr;
   // Opens the directories of `below` inside `destination`, making those that are missing.
   OutputDirectories (*enterDirectories)(void* context, std::string_view destination,
-                                        std::string_view below, OutputPlace& place) = nullptr;
+                                        std::string_view below, OutputPlace& place);
   // Starts the file `name` in `place`; on kStarted `sink` takes its bytes until it is committed
   // or discarded. A failure leaves no pending error behind.
   OutputStart (*startFile)(void* context, const OutputPlace& place, std::string_view name,
-                           KeepRule keep, ByteSink*& sink) = nullptr;
+                           KeepRule keep, ByteSink*& sink);
   // After the last byte: sends what is still buffered and gives the file its DOS date-time and
   // attribute byte; false when any of that failed.
-  bool (*completeFile)(void* context, std::uint32_t dateTime, std::uint8_t attributes) = nullptr;
+  bool (*completeFile)(void* context, std::uint32_t dateTime, std::uint8_t attributes);
   // Puts the started file in the place of `name`; false when that failed (the file is then gone
   // and no pending error is left).
-  bool (*commitFile)(void* context, const OutputPlace& place, std::string_view name) = nullptr;
+  bool (*commitFile)(void* context, const OutputPlace& place, std::string_view name);
   // Removes the started file; what stood at its name stays as it was.
-  void (*discardFile)(void* context) = nullptr;
+  void (*discardFile)(void* context);
 };
 
 }  // namespace zelt

@@ -12,12 +12,12 @@ void CountAsDone(const RestoreOptions& options, const FileEntryFields& fields) {
 }
 
 void Begin(const RestoreOptions& options, const std::string& storedName) {
-  options.reporter.begin(options.reporter.context, storedName);
+  options.reporter->begin(options.reporterContext, storedName);
 }
 
 RestoreReason End(const RestoreOptions& options, const std::string& storedName,
                   RestoreReason reason, bool begun) {
-  options.reporter.end(options.reporter.context, storedName, reason, begun);
+  options.reporter->end(options.reporterContext, storedName, reason, begun);
   return reason;
 }
 
@@ -50,8 +50,8 @@ RestoreReason RestoreDirectory(const Entry& entry, const std::string& normalized
   if (!options.keepPaths) return RestoreReason::kLeftOut;
   if (options.testSink == nullptr) {
     OutputPlace place;
-    switch (options.disk.enterDirectories(options.disk.context, options.destination, normalized,
-                                          place)) {
+    switch (options.disk->enterDirectories(options.diskContext, options.destination, normalized,
+                                           place)) {
       case OutputDirectories::kLinkInTheWay:
         return Fail(options, fields, entry.name, RestoreReason::kLinkInTheWay);
       case OutputDirectories::kCannotMake:
@@ -104,10 +104,11 @@ RestoreReason RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
     return RestoreReason::kLeftOut;
   if (options.testSink != nullptr) return TestPayload(reader, entry, fields, options);
 
-  const RestoreDisk& disk = options.disk;
+  const RestoreDisk& disk = *options.disk;
+  void* const context = options.diskContext;
   // The destination, as the user named it, may itself be a link; nothing below it may.
   OutputPlace place;
-  switch (disk.enterDirectories(disk.context, options.destination,
+  switch (disk.enterDirectories(context, options.destination,
                                 options.keepPaths ? DirPart(normalized) : "", place)) {
     case OutputDirectories::kLinkInTheWay:
       return Fail(options, fields, storedName, RestoreReason::kLinkInTheWay);
@@ -123,7 +124,7 @@ RestoreReason RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
   if (!options.processAll) keep.notOlderThan = fields.dateTime;
   keep.readOnly = options.keepReadOnlyFiles;
   ByteSink* sink = nullptr;
-  switch (disk.startFile(disk.context, place, outputName, keep, sink)) {
+  switch (disk.startFile(context, place, outputName, keep, sink)) {
     case OutputStart::kCurrent:
       CountAsDone(options, fields);
       return RestoreReason::kKept;
@@ -138,16 +139,16 @@ RestoreReason RestoreEntry(EntryReader& reader, const Entry& entry, const Restor
   // The file is restored with all that the entry says of it (every byte on the disk, its time
   // and its attributes), or not at all.
   if (payload == PayloadResult::kComplete &&
-      !disk.completeFile(disk.context, fields.dateTime, fields.attributes))
+      !disk.completeFile(context, fields.dateTime, fields.attributes))
     payload = PayloadResult::kOutputFailed;
   if (payload != PayloadResult::kComplete) {
-    disk.discardFile(disk.context);
+    disk.discardFile(context);
     return End(options, storedName,
                payload == PayloadResult::kDamaged ? RestoreReason::kDamaged
                                                   : RestoreReason::kCannotCreateFile,
                true);
   }
-  const bool committed = disk.commitFile(disk.context, place, outputName);
+  const bool committed = disk.commitFile(context, place, outputName);
   return End(options, storedName,
              committed ? RestoreReason::kRestored : RestoreReason::kCannotCreateFile, true);
 }

@@ -39,11 +39,10 @@ const char* RestoreLineEnd(RestoreReason reason);
 // Told of every entry that has a line. `begin` comes first where a payload is written, so that
 // the name stands while its bytes are restored; `end` comes once for each line, with `begun`
 // saying whether `begin` came for it.
+// Each call takes the reporter's own object as `context`.
 struct RestoreReporter {
-  void* context = nullptr;
-  void (*begin)(void* context, const std::string& storedName) = nullptr;
-  void (*end)(void* context, const std::string& storedName, RestoreReason reason,
-              bool begun) = nullptr;
+  void (*begin)(void* context, const std::string& storedName);
+  void (*end)(void* context, const std::string& storedName, RestoreReason reason, bool begun);
 };
 
 struct RestoreOptions {
@@ -65,8 +64,11 @@ struct RestoreOptions {
   // looked at or changed: an archive is tested. The lines are those of a restore into an empty
   // destination.
   ByteSink* testSink = nullptr;
-  RestoreDisk disk;
-  RestoreReporter reporter;
+  // Where files and directories are made, and who is told of each entry's line.
+  const RestoreDisk* disk = nullptr;
+  void* diskContext = nullptr;
+  const RestoreReporter* reporter = nullptr;
+  void* reporterContext = nullptr;
 };
 
 // Restores the entry below the destination. A failed entry leaves no partial file and keeps an

@@ -54,8 +54,9 @@ int ExtractOwnArchive() {
   options.plain = plain.data();
   options.readPayload = StreamFilePayload;
   HostDisk disk;
-  options.disk = HostRestoreDisk(disk);
-  options.reporter = EntryLineReporter();
+  options.disk = &kHostDisk;
+  options.diskContext = &disk;
+  options.reporter = &kEntryLines;
 
   bool allRestored = true;
   Entry entry;
@@ -70,7 +71,7 @@ int ExtractOwnArchive() {
     }
   }
   if (reader.walkDamaged) {
-    WriteLine(Msg("Reszta paczki jest uszkodzona"));
+    WriteWalkDamageLine();
     allRestored = false;
   }
   CloseFile(archive);
