@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.keepReadOnlyFiles = (settings & 0x04) != 0;
   options.plain = plain.data();
   options.packed = packed.data();
-  options.readPayload = settings & 0x20 ? StreamFilePayload : ReadFilePayload;
+  options.readPayload = settings & 0x20 ? StreamPayloadReader : FilePayloadReader;
   if (settings & 0x08) options.testSink = &discard;
   options.disk = &fuzz::kMemoryDisk;
   options.diskContext = &tree;

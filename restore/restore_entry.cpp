@@ -32,8 +32,8 @@ RestoreReason Fail(const RestoreOptions& options, const FileEntryFields& fields,
 // The payload into `output`, by the reader the options name.
 PayloadResult ReadPayload(EntryReader& reader, const Entry& entry, const FileEntryFields& fields,
                           ByteSink& output, const RestoreOptions& options) {
-  return options.readPayload(reader, entry, fields, output, options.plain, options.packed,
-                             options.progress);
+  return options.readPayload(options.payloadContext, reader, entry, fields, output, options.plain,
+                             options.packed, options.progress);
 }
 
 // Decodes the payload into the test sink: the entry's line, and nothing on disk.
@@ -67,6 +67,20 @@ RestoreReason RestoreDirectory(const Entry& entry, const std::string& normalized
 }
 
 }  // namespace
+
+PayloadResult FilePayloadReader(void*, EntryReader& reader, const Entry& entry,
+                                const FileEntryFields& fields, ByteSink& output,
+                                std::uint8_t* plain, std::uint8_t* packed,
+                                PayloadProgress progress) {
+  return ReadFilePayload(reader, entry, fields, output, plain, packed, progress);
+}
+
+PayloadResult StreamPayloadReader(void*, EntryReader& reader, const Entry& entry,
+                                  const FileEntryFields& fields, ByteSink& output,
+                                  std::uint8_t* plain, std::uint8_t* packed,
+                                  PayloadProgress progress) {
+  return StreamFilePayload(reader, entry, fields, output, plain, packed, progress);
+}
 
 const char* RestoreLineEnd(RestoreReason reason) {
   switch (reason) {

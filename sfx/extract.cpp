@@ -52,7 +52,7 @@ int ExtractOwnArchive() {
   options.processAll = true;
   options.keepReadOnlyFiles = true;
   options.plain = plain.data();
-  options.readPayload = StreamFilePayload;
+  options.readPayload = StreamPayloadReader;
   HostDisk disk;
   options.disk = &kHostDisk;
   options.diskContext = &disk;

@@ -61,7 +61,7 @@ RestoreOptions OptionsFor(MemoryTree& tree, Reported& reported, std::vector<std:
   options.destination = "dest\\";
   options.plain = plain.data();
   options.packed = packed.data();
-  options.readPayload = ReadFilePayload;
+  options.readPayload = FilePayloadReader;
   options.disk = &fuzz::kMemoryDisk;
   options.diskContext = &tree;
   options.reporter = &kRecorder;
