@@ -1,8 +1,35 @@
 #include "fs/command_tail.h"
 
-#include "fs/platform.h"
-
 namespace zelt {
+namespace {
+
+std::string commandTail = "\r";
+
+}  // namespace
+
+std::size_t JoinCommandTail(std::vector<std::optional<std::string>> words) {
+  commandTail.clear();
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    std::optional<std::string>& word = words[i];
+    if (!word || !TailCanCarry(*word)) return i;
+    if (i > 0) commandTail += ' ';
+    for (char& c : *word) {
+      if (c == ' ') c = kSpaceInWord;
+      if (c == '\t') c = kTabInWord;
+    }
+    commandTail += *word;
+  }
+  commandTail += '\r';
+  return words.size();
+}
+
+bool TakeCommandTail(std::string_view tail) {
+  if (!TailCanCarry(tail)) return false;
+  commandTail = std::string(tail) + '\r';
+  return true;
+}
+
+const std::string& CommandTail() { return commandTail; }
 
 std::size_t scanPosition = 0;
 

@@ -1,10 +1,13 @@
-// The scanner over the command tail: the arguments joined by blanks and ended by a carriage
-// return (fs/platform.h). It never moves past that carriage return.
+// The command tail, the arguments joined by blanks and ended by a carriage return, and the
+// scanner over it, which never moves past that carriage return. The host builds the tail
+// (BuildCommandTail, fs/platform.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelt {
 
@@ -28,6 +31,19 @@ inline std::string WordText(std::string word) {
   }
   return word;
 }
+
+// The command tail rebuilt from the arguments: code page 852, joined by single blanks, every
+// '/' turned into '\' and every blank inside an argument into its stand-in, ended by a carriage
+// return.
+const std::string& CommandTail();
+
+// The two ways a host's BuildCommandTail sets the tail. From the arguments in code page 852, each with its '/' already turned
+// as the host wants; an argument without a code page 852 form is empty. Returns the index of the
+// first argument the tail cannot carry, or the number of arguments when it carries them all.
+std::size_t JoinCommandTail(std::vector<std::optional<std::string>> words);
+// Takes a tail that DOS gave as it is (words already split by blanks, without the carriage
+// return); false when a word of it is one the tail cannot carry.
+bool TakeCommandTail(std::string_view tail);
 
 extern std::size_t scanPosition;
 

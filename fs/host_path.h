@@ -23,7 +23,8 @@ std::string CurrentDirectory();
 // resolved, the drive dropped, no change of letter case. The result starts with "\".
 std::string ExpandFullPath(std::string_view path);
 
-// Names on disk compare as the disk compares them: exactly on POSIX, ASCII-folded on Windows.
+// Names on disk compare as the disk compares them: exactly on POSIX, ASCII-folded on DOS and
+// Windows.
 bool SameDiskName(std::string_view a, std::string_view b);
 // A key for a name on disk: two names get the same key when the disk holds them as one.
 std::string DiskNameKey(std::string_view name);

@@ -5,12 +5,6 @@
 #include "dos/dos.h"
 
 namespace zelt {
-namespace {
-
-char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
-
-}  // namespace
-
 // The host's own form is the system's.
 std::string ToHostPath(std::string_view path) { return std::string(path); }
 
@@ -42,19 +36,6 @@ std::string ExpandFullPath(std::string_view path) {
   dos::Int21(r);
   if (r.carry) return given;
   return full;
-}
-
-bool SameDiskName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  return true;
-}
-
-std::string DiskNameKey(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) c = FoldAscii(c);
-  return key;
 }
 
 }  // namespace zelt

@@ -73,8 +73,4 @@ std::string ExpandFullPath(std::string_view path) {
   return full.empty() ? "\\" : full;
 }
 
-bool SameDiskName(std::string_view a, std::string_view b) { return a == b; }
-
-std::string DiskNameKey(std::string_view name) { return std::string(name); }
-
 }  // namespace zelt

@@ -6,12 +6,6 @@
 #include "fs/windows_api.h"
 
 namespace zelt {
-namespace {
-
-char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
-
-}  // namespace
-
 // Host text for messages and tests: UTF-8, the separators as they are.
 std::string ToHostPath(std::string_view path) { return Cp852ToUtf8(path); }
 
@@ -39,19 +33,6 @@ std::string ExpandFullPath(std::string_view path) {
   if (length == 0 || length >= needed) return std::string(path);
   full.resize(length);
   return NarrowName(full).value_or(std::string(path));
-}
-
-bool SameDiskName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  return true;
-}
-
-std::string DiskNameKey(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) c = FoldAscii(c);
-  return key;
 }
 
 }  // namespace zelt

@@ -1,11 +1,9 @@
-// The host-neutral part of the program's surroundings: the exit chain, break requests and the
-// command tail.
+// The host-neutral part of the program's surroundings: the exit chain and break requests.
 #include "fs/platform.h"
 
 #include <atomic>
 #include <cstdlib>
 
-#include "fs/command_tail.h"
 #include "fs/platform_host.h"
 
 #ifdef ZELT_COVERAGE
@@ -20,35 +18,10 @@ std::atomic<bool> breakRequested{false};  // set by a signal handler or another 
 bool exiting = false;
 int heldBreaks = 0;
 int deferredExit = -1;  // an end asked for while breaks were held
-std::string commandTail = "\r";
 
 }  // namespace
 
 void NoteBreakRequest() { breakRequested.store(true); }
-
-std::size_t JoinCommandTail(std::vector<std::optional<std::string>> words) {
-  commandTail.clear();
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    std::optional<std::string>& word = words[i];
-    if (!word || !TailCanCarry(*word)) return i;
-    if (i > 0) commandTail += ' ';
-    for (char& c : *word) {
-      if (c == ' ') c = kSpaceInWord;
-      if (c == '\t') c = kTabInWord;
-    }
-    commandTail += *word;
-  }
-  commandTail += '\r';
-  return words.size();
-}
-
-bool TakeCommandTail(std::string_view tail) {
-  if (!TailCanCarry(tail)) return false;
-  commandTail = std::string(tail) + '\r';
-  return true;
-}
-
-const std::string& CommandTail() { return commandTail; }
 
 ExitHandler SetExitHandler(ExitHandler handler) {
   ExitHandler previous = exitHandler;

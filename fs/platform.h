@@ -26,11 +26,6 @@ void InitPlatform();
 // in code page 852, and points `refused` (when given) at that argument as typed.
 bool BuildCommandTail(int argc, char** argv, const char** refused = nullptr);
 
-// The command tail rebuilt from the arguments: code page 852, joined by single blanks, every
-// '/' turned into '\' and every blank inside an argument into its stand-in, ended by a carriage
-// return.
-const std::string& CommandTail();
-
 // The running program's own file, in system form.
 std::string OwnProgramPath();
 

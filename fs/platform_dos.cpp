@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "fs/command_tail.h"
 #include "fs/platform.h"
 #include "fs/platform_host.h"
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fs/codepage.h"
+#include "fs/command_tail.h"
 #include "fs/host_path.h"
 #include "fs/platform.h"
 #include "fs/platform_host.h"

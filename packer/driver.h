@@ -1,6 +1,5 @@
-// The packer's entry point: start-up, the command line, the command table and the usage text.
+// The packer's entry point: start-up, the command line and the command table.
 #pragma once
-#include <string>
 
 namespace zelt {
 
@@ -11,7 +10,5 @@ namespace zelt {
 // Reads options, the command letter and the words of the command tail into the settings;
 // returns the command letter upper-cased. Shows the brief usage when there is no command.
 char ReadCommandLine();
-[[noreturn]] void ShowUsage(bool detailed);
-void Pause();
 
 }  // namespace zelt

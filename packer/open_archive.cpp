@@ -3,7 +3,6 @@
 #include "archive/record_stream.h"
 #include "fs/long_names.h"
 #include "fs/platform.h"
-#include "packer/archive_files.h"
 #include "packer/fail.h"
 #include "select/command_settings.h"
 

@@ -12,7 +12,7 @@
 #include "fs/long_names.h"
 #include "fs/path_parts.h"
 #include "fs/platform.h"
-#include "packer/driver.h"
+#include "packer/usage.h"
 #include "select/command_settings.h"
 #include "select/selection_list.h"
 

@@ -95,8 +95,4 @@ std::string PosixZeltBinary();
 // A program's file name in BinDir(): "zeltsfx" or "zeltsfx.exe".
 std::string ProgramFile(const std::string& stem);
 
-// What a program run prints for a path that the test wrote with '/': the POSIX programs show
-// '/', the Windows programs '\'.
-std::string Shown(std::string text);
-
 }  // namespace zelt::e2e
