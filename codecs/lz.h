@@ -11,6 +11,7 @@ struct PackedStream;
 namespace lz {
 struct PairChains;
 class ForwardFinder;
+class WindowFinder;
 }  // namespace lz
 
 // The match finders' tables, some hundred KiB: made on the first block that needs them and kept
@@ -23,6 +24,7 @@ struct LzEncoderMemory {
   LzEncoderMemory& operator=(const LzEncoderMemory&) = delete;
   lz::PairChains* chains = nullptr;
   lz::ForwardFinder* finder = nullptr;
+  lz::WindowFinder* window = nullptr;  // the real-mode build's finder, at every level
 };
 
 // Packs source[0..n) (1 <= n <= 32768) into destination, which holds n + kEncoderSlack bytes.

@@ -2,6 +2,8 @@
 // of the window would choose.
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 
 #include "codecs/limits.h"
 #include "codecs/lz.h"
@@ -157,6 +159,18 @@ std::size_t EncodeInWindow(std::uint8_t level, const std::uint8_t* source,
   return Parse<kStopAtN>(finder, level, source, destination, n);
 }
 
+// Real mode has no room for the finders that index a whole block: the window finder, whose
+// tables lie in far memory, gives the same bytes at every level. Tables that cannot be had are a
+// request for memory that cannot be met.
+[[maybe_unused]] lz::WindowFinder& WindowOf(LzEncoderMemory& memory) {
+  if (memory.window == nullptr) memory.window = new lz::WindowFinder();
+  if (!memory.window->Allocate()) {
+    if (const std::new_handler outOfMemory = std::get_new_handler()) outOfMemory();
+    std::abort();
+  }
+  return *memory.window;
+}
+
 }  // namespace
 
 std::uint16_t LzEncodeBlockInWindow(std::uint8_t level, const std::uint8_t* source,
@@ -176,19 +190,28 @@ std::size_t LzEncodeFullInWindow(std::uint8_t level, const std::uint8_t* source,
 LzEncoderMemory::~LzEncoderMemory() {
   delete chains;
   delete finder;
+  delete window;
 }
 
 std::uint16_t LzEncodeBlock(std::uint8_t level, const std::uint8_t* source,
                             std::uint8_t* destination, std::uint16_t n, LzEncoderMemory& memory) {
   // n literals with their flag words always take more than n bytes.
   if (level >= 8 || n == 0) return n;
+#if defined(ZELT_DOS)
+  return LzEncodeBlockInWindow(level, source, destination, n, WindowOf(memory));
+#else
   return static_cast<std::uint16_t>(EncodeAtLevel<true>(level, source, destination, n, memory));
+#endif
 }
 
 std::size_t LzEncodeFull(std::uint8_t level, const std::uint8_t* source,
                          std::uint8_t* destination, std::uint16_t n, LzEncoderMemory& memory) {
   if (n == 0) return 0;
+#if defined(ZELT_DOS)
+  return LzEncodeFullInWindow(level, source, destination, n, WindowOf(memory));
+#else
   return EncodeAtLevel<false>(level, source, destination, n, memory);
+#endif
 }
 
 }  // namespace zelt

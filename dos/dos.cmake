@@ -28,14 +28,24 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/dos/memory_functions.cpp PROPERT
 # the terminal's status area (escape sequences), whose DOS form is console/status_area_dos.cpp,
 # the cursor through escape sequences (console/cursor_dos.cpp uses the BIOS) and the adapter of
 # hosts without a VGA (console/video_adapter_dos.cpp is the real one).
+# fs/directory_search.cpp is left out too: the other hosts read a whole directory at the first
+# search, while fs/directory_search_dos.cpp takes one name at a time from DOS.
 zelt_host_sources(dos_shared_sources
   ${CMAKE_SOURCE_DIR}/archive/*.cpp ${CMAKE_SOURCE_DIR}/codecs/*.cpp
   ${CMAKE_SOURCE_DIR}/fs/*.cpp ${CMAKE_SOURCE_DIR}/console/*.cpp)
 list(FILTER dos_shared_sources EXCLUDE REGEX
-  ".*/(lz_encode|lz_forward_finder|threads|threads_[a-z]+|status_row|status_area|screen_codes|cursor|host_video_adapter)\\.cpp$")
+  ".*/(lz_encode|lz_forward_finder|threads|threads_[a-z]+|status_row|status_area|screen_codes|cursor|host_video_adapter|directory_search)\\.cpp$")
 add_library(zeltsfx_dos_shared STATIC ${dos_shared_sources})
 
+# The packer's own part: its commands, the file selection, the encoder and one thread.
+zelt_host_sources(dos_packer_sources ${CMAKE_SOURCE_DIR}/packer/*.cpp ${CMAKE_SOURCE_DIR}/select/*.cpp)
+list(FILTER dos_packer_sources EXCLUDE REGEX ".*/main\\.cpp$")
+add_library(zelt_dos_packer STATIC ${dos_packer_sources} ${CMAKE_SOURCE_DIR}/codecs/lz_encode.cpp
+  ${CMAKE_SOURCE_DIR}/fs/threads_dos.cpp)
+target_compile_definitions(zelt_dos_packer PRIVATE ZELT_VERSION="${PROJECT_VERSION}")
+
 file(GLOB dos_sfx_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sfx/*.cpp)
+add_library(zelt_dos_cxx_runtime OBJECT ${CMAKE_SOURCE_DIR}/sfx/cxx_runtime.cpp)
 set(ZELT_DOS_LINK_FLAGS -m elf_i386 --gc-sections -nostdlib -L ${CMAKE_SOURCE_DIR}/dos)
 set(dos_scripts ${CMAKE_SOURCE_DIR}/dos/mz_header.ld ${CMAKE_SOURCE_DIR}/dos/mz_data.ld)
 
@@ -121,6 +131,18 @@ endfunction()
 
 zelt_dos_program(zeltsfx ZELTSFX.EXE ${dos_sfx_sources})
 target_link_libraries(zeltsfx PRIVATE zeltsfx_dos_shared zelt_dos_runtime)
+
+# The packer's code is larger than one 64 KiB code segment, which the linker script makes: until
+# it is linked into segments of its own, the build links it once only to prove that every symbol
+# is defined (an undefined one fails the build; what the code's size truncates does not).
+add_library(zelt_dos_packer_main OBJECT ${CMAKE_SOURCE_DIR}/packer/main.cpp)
+add_custom_target(zelt_dos_packer_symbols ALL
+  COMMAND ${CMAKE_COMMAND} -DLD=${ZELT_DOS_LD} -DSCRIPT=${CMAKE_SOURCE_DIR}/dos/mz.ld
+    -DOUT=${CMAKE_BINARY_DIR}/zelt_symbols.elf
+    "-DINPUTS=$<JOIN:$<TARGET_OBJECTS:zelt_dos_packer_main>,|>|$<TARGET_FILE:zelt_dos_packer>|$<TARGET_FILE:zeltsfx_dos_shared>|$<TARGET_FILE:zelt_dos_runtime>|$<JOIN:$<TARGET_OBJECTS:zelt_dos_cxx_runtime>,|>"
+    -P ${CMAKE_SOURCE_DIR}/dos/symbols_check.cmake
+  DEPENDS zelt_dos_packer_main zelt_dos_packer zeltsfx_dos_shared zelt_dos_runtime zelt_dos_cxx_runtime
+  VERBATIM)
 
 # Helpers of the DOSBox tests: a key put into the keyboard buffer, memory taken away, the glyph
 # patch and the status area on the emulated screen, the LZ encoder with the window finder.

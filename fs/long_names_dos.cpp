@@ -38,6 +38,13 @@ bool DirectoryExists(std::string_view path) {
   return dos::AttributesOf(name.c_str(), attributes) == 0 && (attributes & 0x10) != 0;
 }
 
+// DOS has no links: whatever bears the name has an attribute byte.
+bool NameExists(std::string_view path) {
+  CheckBreak();
+  std::uint8_t attributes = 0;
+  return !path.empty() && dos::AttributesOf(std::string(path).c_str(), attributes) == 0;
+}
+
 bool HostMakeTempFile(std::string& path) {
   // DOS appends the name it chose to the path in the same buffer.
   char buffer[128] = {};

@@ -29,18 +29,49 @@ dos_break_handler:
   iretw
 )");
 
+// A critical error (a drive not ready, a write-protected disk...) comes as int 24h. DOS would ask
+// the user "Abort, Retry, Fail?"; the handler answers Fail (AL = 3) where DOS allows it, so that
+// the call in progress fails with an error code that the program reports as any failed
+// operation; where Fail is not allowed it answers Ignore, and Fail again where neither is.
+// Abort is never answered: it would end the program without the exit cleanup.
+asm(R"(
+  .text
+  .globl dos_critical_error_handler
+dos_critical_error_handler:
+  movb $3, %al
+  testb $0x08, %ah
+  jnz 1f
+  testb $0x20, %ah
+  jz 1f
+  movb $0, %al
+1:
+  iretw
+)");
+
 extern "C" void dos_break_handler();
+extern "C" void dos_critical_error_handler();
 
 namespace zelt {
 
-void InitPlatform() {
+namespace {
+
+// Sets the vector of an interrupt to CS:handler (int 21h 25h). DOS gives back the vectors of
+// int 23h and int 24h at the program's end: they are kept in the program prefix.
+void SetVector(std::uint8_t number, void (*handler)()) {
   dos::Registers r;
-  r.eax = 0x2523;  // set the vector of int 23h to CS:handler
-  r.edx = dos::Near(reinterpret_cast<const void*>(&dos_break_handler));
+  r.eax = 0x2500u | number;
+  r.edx = dos::Near(reinterpret_cast<const void*>(handler));
   std::uint16_t code;
   asm("movw %%cs, %0" : "=r"(code));
   r.ds = code;
   dos::Int21(r);
+}
+
+}  // namespace
+
+void InitPlatform() {
+  SetVector(0x23, &dos_break_handler);
+  SetVector(0x24, &dos_critical_error_handler);
 }
 
 bool BuildCommandTail(int, char**, const char** refused) {

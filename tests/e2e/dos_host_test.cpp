@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -330,6 +331,90 @@ TEST(DosHost, ThePackerFindsTheDosStubByItsShortName) {
   const DosRun dos = RunInDosBox(box, "run", "SETUP.EXE x");
   EXPECT_EQ(dos.exitCode, 0) << dos.out;
   EXPECT_EQ(box.ReadFile("run/DOCS/A.TXT"), "a");
+}
+
+// The lines of HOSTFS.EXE (tests/dos/hostfs.cpp) split at their line ends.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The walk over DOS's own search, by long names (which fall back to the classic search where DOS
+// has none, as in DOSBox) and by the classic search alone: every file once with its size, each
+// directory's files before its subdirectories, every subdirectory walked whole before the next,
+// and each search ended by "no more items" rather than a read error. The order of names within a
+// directory is DOS's and is not asserted.
+TEST(DosHost, TheDirectorySearchWalksTheTreeInTheOrderDosGivesIt) {
+  DOS_PROGRAMS_ONLY();
+  Sandbox box;
+  box.WriteFile("c/TREE/ONE.TXT", "one");
+  box.WriteFile("c/TREE/TWO.DAT", "three");
+  box.WriteFile("c/TREE/SUB/A.DAT", "aaaaa");
+  box.WriteFile("c/TREE/SUB/DEEP/B.DAT", "bbbbbbb");
+  box.WriteFile("c/TREE/SUB/DEEP/C", "");
+  box.WriteFile("c/TREE/OTHER/D.TXT", "d");
+  box.MakeDir("c/TREE/EMPTY");
+  std::filesystem::copy_file(DosProgram("HOSTFS.EXE"), box.Path("c/HOSTFS.EXE"));
+  const std::multiset<std::string> files = {"ONE.TXT|3", "TWO.DAT|5", "SUB\\A.DAT|5",
+                                            "SUB\\DEEP\\B.DAT|7", "SUB\\DEEP\\C|0",
+                                            "OTHER\\D.TXT|1"};
+  for (const char* mode : {"W", "L"}) {
+    SCOPED_TRACE(mode);
+    const DosRun dos = RunInDosBox(box, "c", std::string("C:\\HOSTFS.EXE ") + mode, {}, "\\TREE");
+    ASSERT_EQ(dos.exitCode, 0) << dos.out;
+    const std::vector<std::string> lines = Lines(dos.out);
+    std::multiset<std::string> found;
+    std::vector<std::string> open = {""};  // the directories being walked, innermost last
+    std::vector<bool> inSubdirectories = {false};
+    int ends = 0;
+    for (const std::string& line : lines) {
+      if (line.starts_with("end ")) {
+        const std::string rest = line.substr(4);
+        ASSERT_EQ(rest.substr(0, rest.find('|')), open.back()) << dos.out;
+        // 18: no more items; a directory without files may also end its first search with 2.
+        const std::string codes = rest.substr(rest.find('|') + 1);
+        EXPECT_TRUE(codes == "18|18" || codes == "2|18") << line;
+        open.pop_back();
+        inSubdirectories.pop_back();
+        ++ends;
+        continue;
+      }
+      ASSERT_FALSE(open.empty()) << dos.out;
+      ASSERT_TRUE(line.starts_with(open.back())) << line << " outside " << open.back();
+      if (line.ends_with("\\")) {
+        inSubdirectories.back() = true;
+        open.push_back(line);
+        inSubdirectories.push_back(false);
+        continue;
+      }
+      EXPECT_FALSE(inSubdirectories.back()) << line << " after a subdirectory of its own";
+      found.insert(line);
+    }
+    EXPECT_TRUE(open.empty()) << dos.out;
+    EXPECT_EQ(ends, 5) << dos.out;  // the tree and its four directories
+    EXPECT_EQ(found, files) << dos.out;
+  }
+}
+
+// Replacing a file on DOS, whose rename refuses an existing target: the new file takes the old
+// one's place and nothing else is left in the directory; with no file at the target it is a
+// plain rename.
+TEST(DosHost, ReplacingAFileLeavesTheNewOneAloneInItsPlace) {
+  DOS_PROGRAMS_ONLY();
+  Sandbox box;
+  box.WriteFile("c/A/OLD.ZEL", "the old archive");
+  box.WriteFile("c/A/TEMP", "the new archive");
+  box.WriteFile("c/A/TEMP2", "another");
+  std::filesystem::copy_file(DosProgram("HOSTFS.EXE"), box.Path("c/HOSTFS.EXE"));
+  DosRun dos = RunInDosBox(box, "c", "HOSTFS.EXE R A\\TEMP A\\OLD.ZEL");
+  EXPECT_EQ(dos.out, "replaced\n");
+  dos = RunInDosBox(box, "c", "HOSTFS.EXE R A\\TEMP2 A\\NEW.ZEL");
+  EXPECT_EQ(dos.out, "replaced\n");
+  EXPECT_EQ(box.List("c/A"), (std::vector<std::string>{"NEW.ZEL", "OLD.ZEL"}));
+  EXPECT_EQ(box.ReadFile("c/A/OLD.ZEL"), "the new archive");
+  EXPECT_EQ(box.ReadFile("c/A/NEW.ZEL"), "another");
 }
 
 }  // namespace
