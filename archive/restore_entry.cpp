@@ -27,8 +27,8 @@ RestoreResult Fail(const RestoreOptions& options, const FileEntryFields& fields,
 // The payload into `output`, by the reader the options name.
 PayloadResult ReadPayload(EntryReader& reader, const Entry& entry, const FileEntryFields& fields,
                           ByteSink& output, const RestoreOptions& options) {
-  return options.readPayload(reader, entry, fields, output, options.plain, options.packed,
-                             options.progress);
+  return options.readPayload(options.payloadContext, reader, entry, fields, output, options.plain,
+                             options.packed, options.progress);
 }
 
 // Decodes the payload into the test sink: the entry's line, and nothing on disk.

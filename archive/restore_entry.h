@@ -8,8 +8,9 @@
 
 namespace zelt {
 
-// Reads a file entry's payload into the output, with the contract of ReadFilePayload.
-using PayloadReader = PayloadResult (*)(EntryReader& reader, const Entry& entry,
+// Reads a file entry's payload into the output, with the contract of ReadFilePayload; `context`
+// is the reader's own object (RestoreOptions::payloadContext).
+using PayloadReader = PayloadResult (*)(void* context, EntryReader& reader, const Entry& entry,
                                         const FileEntryFields& fields, ByteSink& output,
                                         std::uint8_t* plain, std::uint8_t* packed,
                                         PayloadProgress progress);
@@ -26,9 +27,10 @@ struct RestoreOptions {
   std::uint8_t* plain = nullptr;   // the work buffers of ReadFilePayload
   std::uint8_t* packed = nullptr;
   PayloadProgress progress = nullptr;  // also told of the bytes of an entry left out
-  // Always given: ReadFilePayload, StreamFilePayload (the stub), or the packer's reader that
-  // decodes the blocks ahead on its threads.
+  // Always given: the stub's StreamFilePayload, or the packer's reader that decodes the blocks
+  // ahead on its threads.
   PayloadReader readPayload = nullptr;
+  void* payloadContext = nullptr;
   // When given, the payload is decoded into this sink in place of a file, and nothing on disk is
   // looked at or changed: an archive is tested. The lines are those of a restore into an empty
   // destination.

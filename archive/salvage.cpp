@@ -118,7 +118,10 @@ BlockRun WalkBlockFrames(SalvageScan& scan, std::int64_t position, std::int64_t 
 
 // Decodes the blocks between the two offsets, whose frames were found whole, as a restore does.
 bool BlocksDecode(SalvageScan& scan, std::int64_t from, std::int64_t end, std::uint32_t bytes) {
-  return scan.decodeBlocks(*scan.source, from, end, bytes, scan.plain, scan.packed);
+  const DataBlocksCheck& check = scan.decodeBlocks;
+  if (check.decode == nullptr)
+    return DecodeDataBlocks(*scan.source, from, end, bytes, scan.plain, scan.packed);
+  return check.decode(check.context, *scan.source, from, end, bytes, scan.plain, scan.packed);
 }
 
 // What the payload of a file entry makes of the candidate.

@@ -66,12 +66,18 @@ struct SalvageItem {
 // The scan's own check, one block after another.
 bool DecodeDataBlocks(ByteSource& source, std::int64_t from, std::int64_t end, std::uint32_t bytes,
                       std::uint8_t* plain, std::uint8_t* packed);
-// Another way to make the same check (the packer decodes on its threads).
-using DataBlocksCheck = decltype(&DecodeDataBlocks);
+// Another way to make the same check (the packer decodes on its threads): `decode` is called
+// with `context`, the object of that way, in front of DecodeDataBlocks' parameters. Without a
+// `decode`, the scan makes its own check.
+struct DataBlocksCheck {
+  bool (*decode)(void* context, ByteSource& source, std::int64_t from, std::int64_t end,
+                 std::uint32_t bytes, std::uint8_t* plain, std::uint8_t* packed) = nullptr;
+  void* context = nullptr;
+};
 
 struct SalvageScan {
   ByteSource* source = nullptr;
-  DataBlocksCheck decodeBlocks = DecodeDataBlocks;
+  DataBlocksCheck decodeBlocks;
   std::uint8_t* plain = nullptr;   // two work buffers of kMaxCodecBlock bytes
   std::uint8_t* packed = nullptr;
   std::int64_t fileSize = 0;
@@ -91,7 +97,7 @@ struct SalvageScan {
 // Finds the start of the archive in the source, reads its label and leaves the scan on the first
 // record. False when the source holds no start magic with a label that can be read.
 bool BeginSalvage(SalvageScan& scan, ByteSource& source, std::uint8_t* plain,
-                  std::uint8_t* packed, DataBlocksCheck decodeBlocks = DecodeDataBlocks);
+                  std::uint8_t* packed, DataBlocksCheck decodeBlocks = {});
 
 // The next thing found, in the order of the archive; false once the entry area is done.
 bool NextSalvaged(SalvageScan& scan, SalvageItem& item);

@@ -1,8 +1,7 @@
 #include "packer/block_check.h"
 
 #include "archive/entry_reader.h"
-#include "archive/salvage.h"
-#include "packer/block_coder.h"
+#include "fs/threads.h"
 
 namespace zelt {
 namespace {
@@ -15,12 +14,12 @@ bool ReleaseDecoded(BlockCoder& coder) {
   return decoded;
 }
 
-}  // namespace
-
-bool DecodeBlocksOnThreads(ByteSource& source, std::int64_t from, std::int64_t end,
-                           std::uint32_t bytes, std::uint8_t* plain, std::uint8_t* packed) {
-  BlockCoder& coder = RunCoder();
-  if (coder.workers.empty()) return DecodeDataBlocks(source, from, end, bytes, plain, packed);
+bool DecodeBlocksOnThreads(void* context, ByteSource& source, std::int64_t from,
+                           std::int64_t end, std::uint32_t bytes, std::uint8_t* plain,
+                           std::uint8_t* packed) {
+  BlockCoder& coder = *static_cast<BlockCoder*>(context);
+  if (!CoderStarted(coder)) StartBlockCoder(coder, ThreadsToUse());
+  if (!HasWorkers(coder)) return DecodeDataBlocks(source, from, end, bytes, plain, packed);
   DataBlockCursor cursor;
   cursor.position = from;
   cursor.bodyEnd = end;
@@ -46,5 +45,9 @@ bool DecodeBlocksOnThreads(ByteSource& source, std::int64_t from, std::int64_t e
     if (!ReleaseDecoded(coder)) whole = false;
   return whole;
 }
+
+}  // namespace
+
+DataBlocksCheck BlocksCheckOnThreads(BlockCoder& coder) { return {DecodeBlocksOnThreads, &coder}; }
 
 }  // namespace zelt

@@ -9,16 +9,13 @@
 // taken back until it is submitted again.
 //
 // With one thread there are no workers: a job is coded inside SubmitJob, and the ring holds one
-// job, which is the plain sequential path.
+// job, which is the plain sequential path. It makes no thread, lock or condition variable and
+// touches no atomic variable, so that a host without threads runs it as it is.
 #pragma once
-#include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "codecs/lz.h"
@@ -55,27 +52,17 @@ struct CodingJob {
 // `memory` is.
 void RunCodingJob(CodingJob& job, LzEncoderMemory& memory);
 
+// The workers and what they share with the owner; made only when there are workers.
+struct CoderThreads;
+
 struct BlockCoder {
-  enum class JobState : std::uint8_t { kFree, kQueued, kRunning, kDone };
-
-  std::vector<CodingJob> jobs;                         // the ring
-  std::unique_ptr<std::atomic<JobState>[]> states;     // one per job of the ring
-  std::size_t oldest = 0;            // owner only: ring index of the oldest job in flight
-  std::size_t inFlight = 0;          // owner only: jobs submitted and not yet released
-  // Jobs ever submitted, and ever claimed for a look by a worker: job k lives at k % ring.
-  std::atomic<std::uint64_t> submitted{0};
-  std::atomic<std::uint64_t> taken{0};
-  std::atomic<unsigned> sleepers{0};   // workers waiting on `queued` (changed under `mutex`)
-  std::atomic<bool> ownerWaiting{false};  // the owner waits on `finished` (set under `mutex`)
-  std::uint64_t wakeBacklog = 1;       // jobs waiting before a sleeping worker is woken
-  bool stopping = false;               // guarded by `mutex`
-  std::mutex mutex;
-  std::condition_variable queued;    // a job waits for a worker, or the pool stops
-  std::condition_variable finished;  // the owner's job is done
-  std::vector<std::thread> workers;
+  std::vector<CodingJob> jobs;  // the ring
+  std::size_t oldest = 0;       // ring index of the oldest job in flight
+  std::size_t inFlight = 0;     // jobs submitted and not yet released
   LzEncoderMemory ownerMemory;  // for the jobs the owner codes; each worker has its own
+  std::unique_ptr<CoderThreads> threads;  // null with one thread
 
-  BlockCoder() = default;
+  BlockCoder();
   BlockCoder(const BlockCoder&) = delete;
   BlockCoder& operator=(const BlockCoder&) = delete;
   ~BlockCoder();  // stops and joins the workers
@@ -85,15 +72,18 @@ struct BlockCoder {
 // and while the oldest job, on which the owner waits, is a slow one.
 inline constexpr std::size_t kJobsPerThread = 16;
 
-// Starts threads - 1 workers beside the owner and a ring of kJobsPerThread jobs for each thread.
+// Starts threads - 1 workers beside the owner and a ring of kJobsPerThread jobs for each thread
+// (with one thread, a ring of one job).
 void StartBlockCoder(BlockCoder& coder, unsigned threads);
 void StopBlockCoder(BlockCoder& coder);
+// Whether StartBlockCoder was called since the pool was made.
+inline bool CoderStarted(const BlockCoder& coder) { return !coder.jobs.empty(); }
 
 inline bool CoderFull(const BlockCoder& coder) { return coder.inFlight == coder.jobs.size(); }
 inline bool CoderEmpty(const BlockCoder& coder) { return coder.inFlight == 0; }
 
-// The run's one pool, started on first use with the threads the host allows.
-BlockCoder& RunCoder();
+// Whether the pool has workers beside the owner (more than one thread).
+inline bool HasWorkers(const BlockCoder& coder) { return coder.threads != nullptr; }
 
 inline std::size_t FreeJobCount(const BlockCoder& coder) {
   return coder.jobs.size() - coder.inFlight;

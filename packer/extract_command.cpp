@@ -14,7 +14,9 @@
 #include "fs/codepage.h"
 #include "fs/long_names.h"
 #include "fs/text_format.h"
+#include "fs/threads.h"
 #include "packer/archive_name.h"
+#include "packer/block_coder.h"
 #include "packer/damage_report.h"
 #include "packer/open_archive.h"
 #include "packer/payload_ahead.h"
@@ -90,8 +92,12 @@ void ExtractCommand(char mode) {
   options.plain = settings.plainBuffer.data();
   options.packed = settings.packedBuffer.data();
   options.progress = CountRestored;
+  BlockCoder coder;
+  StartBlockCoder(coder, ThreadsToUse());
+  PayloadsAhead ahead(coder);
   options.readPayload = ReadPayloadAhead;
-  StartPayloadsAhead(archive, reader, Wanted);
+  options.payloadContext = &ahead;
+  StartPayloadsAhead(ahead, archive, reader, Wanted);
   DiscardSink discard;
   if (testOnly) options.testSink = &discard;
   Entry entry;
@@ -108,7 +114,7 @@ void ExtractCommand(char mode) {
       ShowComment(reader, entry);
     }
   }
-  StopPayloadsAhead();
+  StopPayloadsAhead(ahead);
   if (reader.walkDamaged) ReportDamagedWalk();
 
   CloseStatusArea();

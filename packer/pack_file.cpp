@@ -69,7 +69,7 @@ void OpenPending(PackPipeline& pipe, const QueueNode& node, PackMode mode) {
   }
   file.size = file.unread = file.unwritten = static_cast<std::uint32_t>(size);
   file.coded = !settings.method.empty() && size != 0;
-  file.readByPool = file.size >= kPoolReadSize && !pipe.coder.workers.empty();
+  file.readByPool = file.size >= kPoolReadSize && HasWorkers(pipe.coder);
   if (size == 0) EndReading(file);
 }
 

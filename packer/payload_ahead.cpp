@@ -1,8 +1,5 @@
 #include "packer/payload_ahead.h"
 
-#include <deque>
-#include <memory>
-
 #include "archive/layout.h"
 #include "fs/platform.h"
 #include "packer/block_coder.h"
@@ -10,32 +7,11 @@
 namespace zelt {
 namespace {
 
-struct AheadEntry {
-  std::int64_t payloadOffset = 0;  // tells the entry apart
-  std::size_t blocks = 0;          // its jobs in the ring, oldest first
-  bool complete = false;           // every block was read, or the framing broke off
-  bool damaged = false;            // the framing broke off after those blocks
-};
-
-struct Ahead {
-  bool active = false;
-  File file;  // a second handle on the archive: the extraction's own reads stay where they are
-  std::unique_ptr<FileSource> source;
-  EntryReader reader;
-  bool walkEnded = false;
-  EntryWanted wanted = nullptr;
-  std::deque<AheadEntry> entries;  // in archive order
-  DataBlockCursor cursor;          // in entries.back() while it is not complete
-  DataBlockFrame frame;
-};
-
-Ahead ahead;
-
 // Entries read ahead at most, for archives of many entries whose blocks fail at once.
 constexpr std::size_t kMaxAheadEntries = 1024;
 
 // Moves the walk ahead to the next entry with DataBlocks to restore; false at the end.
-bool FindNextEntry() {
+bool FindNextEntry(PayloadsAhead& ahead) {
   Entry entry;
   while (NextEntry(ahead.reader, entry)) {
     if (entry.typeDamaged || entry.type != kTypeArchive || entry.name.back() == '\\' ||
@@ -54,11 +30,11 @@ bool FindNextEntry() {
 }
 
 // Puts blocks into the ring until it is full or the walk is over.
-void Fill() {
-  BlockCoder& coder = RunCoder();
+void Fill(PayloadsAhead& ahead) {
+  BlockCoder& coder = ahead.coder;
   while (!CoderFull(coder)) {
     if (ahead.entries.empty() || ahead.entries.back().complete) {
-      if (ahead.walkEnded || ahead.entries.size() >= kMaxAheadEntries || !FindNextEntry()) return;
+      if (ahead.walkEnded || ahead.entries.size() >= kMaxAheadEntries || !FindNextEntry(ahead)) return;
     }
     AheadEntry& last = ahead.entries.back();
     CodingJob& job = FreeJob(coder);
@@ -80,16 +56,17 @@ void Fill() {
   }
 }
 
-void DropFront() {
-  for (std::size_t i = 0; i < ahead.entries.front().blocks; ++i) DiscardOldestJob(RunCoder());
+void DropFront(PayloadsAhead& ahead) {
+  for (std::size_t i = 0; i < ahead.entries.front().blocks; ++i) DiscardOldestJob(ahead.coder);
   ahead.entries.pop_front();
 }
 
 }  // namespace
 
-void StartPayloadsAhead(const File& archive, const EntryReader& reader, EntryWanted wanted) {
+void StartPayloadsAhead(PayloadsAhead& ahead, const File& archive, const EntryReader& reader,
+                        EntryWanted wanted) {
   ahead.active = false;
-  if (RunCoder().workers.empty()) return;  // one thread: the plain sequential path
+  if (!HasWorkers(ahead.coder)) return;  // one thread: the plain sequential path
   BindFile(ahead.file, archive.name);
   OpenExisting(ahead.file, Access::kRead);
   if (IoResult() != 0) return;
@@ -102,31 +79,32 @@ void StartPayloadsAhead(const File& archive, const EntryReader& reader, EntryWan
   ahead.active = true;
 }
 
-void StopPayloadsAhead() {
+void StopPayloadsAhead(PayloadsAhead& ahead) {
   if (!ahead.active) return;
-  while (!ahead.entries.empty()) DropFront();
+  while (!ahead.entries.empty()) DropFront(ahead);
   CloseFile(ahead.file);
   IoResult();
   ahead.active = false;
 }
 
-PayloadResult ReadPayloadAhead(EntryReader& reader, const Entry& entry,
+PayloadResult ReadPayloadAhead(void* context, EntryReader& reader, const Entry& entry,
                                const FileEntryFields& fields, ByteSink& output,
                                std::uint8_t* plain, std::uint8_t* packed,
                                PayloadProgress progress) {
+  PayloadsAhead& ahead = *static_cast<PayloadsAhead*>(context);
   if (!ahead.active || fields.comp != kCompBlocks || fields.size == 0)
     return ReadFilePayload(reader, entry, fields, output, plain, packed, progress);
   // Entries read ahead that the extraction passed over are dropped.
   while (!ahead.entries.empty() && ahead.entries.front().payloadOffset < fields.payloadOffset)
-    DropFront();
+    DropFront(ahead);
   // The walk ahead is behind: it goes on from this entry.
   if (ahead.entries.empty() && !ahead.walkEnded && ahead.reader.next < entry.start)
     ahead.reader.next = entry.start;
-  Fill();
+  Fill(ahead);
   if (ahead.entries.empty() || ahead.entries.front().payloadOffset != fields.payloadOffset)
     return ReadFilePayload(reader, entry, fields, output, plain, packed, progress);
 
-  BlockCoder& coder = RunCoder();
+  BlockCoder& coder = ahead.coder;
   for (;;) {
     AheadEntry& current = ahead.entries.front();
     if (current.blocks == 0) {
@@ -135,7 +113,7 @@ PayloadResult ReadPayloadAhead(EntryReader& reader, const Entry& entry,
         ahead.entries.pop_front();
         return damaged ? PayloadResult::kDamaged : PayloadResult::kComplete;
       }
-      Fill();  // the entry is still being read: the ring has room for its next blocks
+      Fill(ahead);  // the entry is still being read: the ring has room for its next blocks
       continue;
     }
     const CodingJob& job = OldestJob(coder);
@@ -151,10 +129,10 @@ PayloadResult ReadPayloadAhead(EntryReader& reader, const Entry& entry,
     --current.blocks;
     if (failure != PayloadResult::kComplete) {
       // The rest of this entry is not wanted; the walk ahead goes on after it.
-      DropFront();
+      DropFront(ahead);
       return failure;
     }
-    Fill();
+    Fill(ahead);
   }
 }
 

@@ -86,8 +86,9 @@ void RepairCommand() {
   OpenArchiveFileForReading(old);
   FileSource source(old);
   SalvageScan scan;
+  BlockCoder coder;  // started by the first check that needs it
   if (!BeginSalvage(scan, source, settings.plainBuffer.data(), settings.packedBuffer.data(),
-                    DecodeBlocksOnThreads))
+                    BlocksCheckOnThreads(coder)))
     NotAnArchive();
 
   OpenStatusArea();

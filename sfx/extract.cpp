@@ -50,7 +50,11 @@ int ExtractOwnArchive() {
   options.processAll = true;
   options.keepReadOnlyFiles = true;
   options.plain = plain.data();
-  options.readPayload = StreamFilePayload;
+  options.readPayload = [](void*, EntryReader& reader, const Entry& entry,
+                           const FileEntryFields& fields, ByteSink& output, std::uint8_t* plain,
+                           std::uint8_t* packed, PayloadProgress progress) {
+    return StreamFilePayload(reader, entry, fields, output, plain, packed, progress);
+  };
 
   bool allRestored = true;
   Entry entry;

@@ -384,5 +384,32 @@ TEST_F(HostFaults, TheStubExtracting) {
          true});
 }
 
+// With one thread no command starts a thread (a host without threads runs the same path); with
+// more, every command but d starts the pool's threads, and they show in the log.
+TEST_F(HostFaults, OneThreadStartsNoThread) {
+  const std::vector<Scenario> runs = {
+      {"a", SourceTree, {"a", "-zopis.txt", "arch", "d"}},
+      {"a update", TreeAndArchive, {"a", "-a", "arch", "d"}},
+      {"x", ArchiveAndOlderFile, {"x", "arch", "out/"}},
+      {"t", TreeAndArchive, {"t", "arch"}},
+      {"r", TreeAndArchive, {"r", "arch", "nowa"}},
+      {"d", TreeAndArchive, {"d", "arch", "d/a.txt"}},
+  };
+  const Sandbox logs;
+  const std::string log = logs.Path("calls.log");
+  for (const char* threads : {"1", "3"}) {
+    setenv("ZELT_THREADS", threads, 1);
+    for (const Scenario& s : runs) {
+      const Sandbox box;
+      const RunResult r = RunOnce(s, box, "", log);
+      EXPECT_EQ(r.exitCode, 0) << s.name << "\n" << r.out;
+      const bool started = Slurp(log).find("thread start\n") != std::string::npos;
+      const bool pooled = s.name != "d";  // d moves entries as they are
+      EXPECT_EQ(started, threads[0] != '1' && pooled) << s.name << ", " << threads << " threads";
+    }
+  }
+  setenv("ZELT_THREADS", "1", 1);
+}
+
 }  // namespace
 }  // namespace zelt::e2e

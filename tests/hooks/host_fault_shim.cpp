@@ -17,9 +17,11 @@
 //
 // ZELT_FAULT_LOG=path appends one line per counted call to that file: "kind name" (the name the
 // call was given, or the one its descriptor was opened under; for a rename "old > new"), and
-// "kind name FAILED" for the call that was made to fail.
+// "kind name FAILED" for the call that was made to fail. A thread started is logged as
+// "thread start" (never failed), so that a test sees whether a run used threads at all.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -101,16 +103,18 @@ bool OwnName(const char* path) {
   return !p.starts_with("/dev/") && !p.starts_with("/proc/") && !p.starts_with("/sys/");
 }
 
+// Appends the line to the log, if there is one; the caller holds the lock.
+void LogLine(const State& s, const std::string& line) {
+  if (s.logFd >= 0 && REAL(write)(s.logFd, line.data(), line.size()) < 0) std::abort();
+}
+
 // Counts one call of the kind and tells whether it is the one to fail.
 bool Counts(Kind kind, const std::string& name) {
   State& s = state();
   std::lock_guard<std::mutex> hold(s.lock);
   const long n = ++s.counts[kind];
   const bool fail = s.faultKind == kind && s.faultAt == n;
-  if (s.logFd >= 0) {
-    std::string line = std::string(kKindNames[kind]) + " " + name + (fail ? " FAILED\n" : "\n");
-    if (REAL(write)(s.logFd, line.data(), line.size()) < 0) std::abort();
-  }
+  LogLine(s, std::string(kKindNames[kind]) + " " + name + (fail ? " FAILED\n" : "\n"));
   return fail;
 }
 
@@ -168,6 +172,15 @@ int MakeTemp(char* pattern, int flags) {
 }  // namespace
 
 extern "C" {
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                   void* argument) {
+  {
+    std::lock_guard<std::mutex> hold(state().lock);
+    LogLine(state(), "thread start\n");
+  }
+  return REAL(pthread_create)(thread, attributes, start, argument);
+}
 
 int open(const char* path, int flags, ...) {
   va_list args;

@@ -149,7 +149,7 @@ TEST(BlockCoder, StopsWithJobsStillInFlightAndStartsAgain) {
     SubmitJob(coder);
   }
   StopBlockCoder(coder);  // a command that ends early: the workers still finish and join
-  EXPECT_TRUE(coder.workers.empty());
+  EXPECT_FALSE(HasWorkers(coder));
   StartBlockCoder(coder, 2);
   Fill(FreeJob(coder), blocks[1]);
   SubmitJob(coder);
