@@ -30,6 +30,7 @@ namespace {
 
 // What the command has learnt of the old archive and the comment file, for the steps after.
 struct AddRun {
+  FileQueue queue;               // what the walk found, packed in its order
   File oldArchive;               // read while the new archive is written
   std::int64_t labelOffset = 0;  // where the old archive's label stands
   bool newComment = false;  // a comment file was given and can be read: it replaces the old one
@@ -58,7 +59,7 @@ void CopyOldEntries(AddRun& run, PackPipeline& pipe) {
   Entry entry;
   while (NextEntry(reader, entry)) {
     if (entry.type == kTypeArchive) {
-      if (!FindInQueue(QueueKey(entry.name))) {
+      if (!FindInQueue(run.queue, QueueKey(entry.name))) {
         KeepOldEntry(pipe, reader, entry);
       } else {
         UpdateOldEntry(pipe, reader, entry, ReadFileEntryFields(reader, entry));
@@ -89,26 +90,27 @@ bool UpdateChangesNothing(AddRun& run) {
     if (entry.type == kTypeComment || entry.typeDamaged) continue;
     if (entry.type != kTypeArchive) return false;
     const std::string key = QueueKey(entry.name);
-    if (found.contains(key) || !FindInQueue(key)) continue;
+    if (found.contains(key) || !FindInQueue(run.queue, key)) continue;
     found.insert(key);
     if (settings.processAll) return false;
-    const QueueNode& node = *CurrentNode();
+    const QueueNode& node = *CurrentNode(run.queue);
     if (node.name.back() == '\\') continue;
     if (!OldEntryIsCurrent(ReadFileEntryFields(reader, entry), node)) return false;
   }
   return !reader.walkDamaged && entriesEnd == reader.trailerPosition &&
-         found.size() == QueueLength();
+         found.size() == QueueLength(run.queue);
 }
 
-void WalkSelection() {
+void WalkSelection(AddRun& run) {
+  DirectoryWalk walk{run.queue, {}};
   std::size_t position = 0;
   std::string token;
   while (position < settings.selection.size()) {
     NextToken(settings.selection, position, token);
-    WalkToken(token);
+    WalkToken(walk, token);
   }
   // What is left queued once the exclusions are made is what the progress counts down.
-  progress.totalBytes = QueuedBytes();
+  progress.totalBytes = QueuedBytes(run.queue);
 }
 
 }  // namespace
@@ -157,11 +159,11 @@ void AddCommand() {
     settings.selection.assign(1, ' ');
   if (create) {
     SetUpNewArchive(copy, run.oldArchive, label, start);
-    WalkSelection();
+    WalkSelection(run);
   } else {
     // The copy is made only once the walk has shown that the archive changes: an update that
     // changes nothing leaves the archive as it is, its inode and time included.
-    WalkSelection();
+    WalkSelection(run);
     if (UpdateChangesNothing(run)) {
       const std::int64_t size = FileSize(run.oldArchive);
       CloseFile(run.oldArchive);
@@ -175,7 +177,7 @@ void AddCommand() {
   }
   BlockCoder coder;
   StartBlockCoder(coder, ThreadsToUse());
-  PackPipeline pipe{coder, copy, {}};
+  PackPipeline pipe{coder, copy, run.queue, {}};
   if (run.newComment && !settings.commentFile.empty() && !PackComment(pipe.archive))
     CommentFileFailed(run);
   if (!create) CopyOldEntries(run, pipe);

@@ -154,9 +154,9 @@ void ReadAhead(PackPipeline& pipe, bool fromQueue) {
       ReadNextBlocks(pipe.coder, pending.back());
       continue;
     }
-    if (!fromQueue || QueueEmpty() || pending.size() >= kMaxPendingFiles) return;
-    OpenPending(pipe, *CurrentNode(), PackMode::kNormal);
-    RemoveCurrent();
+    if (!fromQueue || QueueEmpty(pipe.queue) || pending.size() >= kMaxPendingFiles) return;
+    OpenPending(pipe, *CurrentNode(pipe.queue), PackMode::kNormal);
+    RemoveCurrent(pipe.queue);
   }
 }
 
@@ -292,8 +292,8 @@ void KeepOldEntry(PackPipeline& pipe, EntryReader& reader, const Entry& entry) {
 
 void UpdateOldEntry(PackPipeline& pipe, EntryReader& reader, const Entry& entry,
                     const FileEntryFields& fields) {
-  const QueueNode node = *CurrentNode();
-  RemoveCurrent();
+  const QueueNode node = *CurrentNode(pipe.queue);
+  RemoveCurrent(pipe.queue);
   const bool directory = IsDirectoryName(node.name);
   // With /a every file is packed anew.
   if (!settings.processAll && (directory || OldEntryIsCurrent(fields, node))) {

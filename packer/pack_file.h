@@ -47,11 +47,13 @@ struct PendingFile {
   std::int64_t keptBytes = 0;     // counted as done when the old entry is kept
 };
 
-// One run of packing: the pool that codes the blocks, the new archive they go to, and the files
-// on their way there. Made by the command, which passes it to every call below.
+// One run of packing: the pool that codes the blocks, the new archive they go to, the queue the
+// files come from and the files on their way. Made by the command, which passes it to every call
+// below.
 struct PackPipeline {
   BlockCoder& coder;
   NewArchive& archive;
+  FileQueue& queue;
   std::deque<PendingFile> pending;
 };
 

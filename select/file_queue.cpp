@@ -1,9 +1,5 @@
-// The pending-file queue: a list in discovery order with an index from key to node, so that the
-// walker's duplicate checks and the update's lookups stay cheap for very many files.
+// The pending-file queue.
 #include "select/file_queue.h"
-
-#include <list>
-#include <unordered_map>
 
 #include "fs/directory_search.h"
 #include "fs/file.h"
@@ -11,54 +7,47 @@
 #include "fs/path_parts.h"
 
 namespace zelt {
-namespace {
-
-std::list<QueueNode> queue;
-std::unordered_map<std::string, std::list<QueueNode>::iterator> index;
-// The node set by the last successful lookup; when none, the head is the current node.
-std::list<QueueNode>::iterator current = queue.end();
-
-}  // namespace
 
 // Names on disk compare the way the disk compares them: on POSIX exactly, so two names differing
 // only in case stay two files; on Windows ASCII-folded, so they are one.
 std::string QueueKey(std::string_view name) { return DiskNameKey(StoredName(name)); }
 
-bool FindInQueue(std::string_view key) {
-  const auto found = index.find(std::string(key));
-  current = found == index.end() ? queue.end() : found->second;
-  return found != index.end();
+bool FindInQueue(FileQueue& queue, std::string_view key) {
+  const auto found = queue.index.find(std::string(key));
+  queue.current = found == queue.index.end() ? queue.nodes.end() : found->second;
+  return found != queue.index.end();
 }
 
-QueueNode* CurrentNode() {
-  if (current != queue.end()) return &*current;
-  return queue.empty() ? nullptr : &queue.front();
+QueueNode* CurrentNode(FileQueue& queue) {
+  if (queue.current != queue.nodes.end()) return &*queue.current;
+  return queue.nodes.empty() ? nullptr : &queue.nodes.front();
 }
 
-void RemoveCurrent() {
-  auto node = current != queue.end() ? current : queue.begin();
-  current = queue.end();
-  if (node == queue.end()) return;
-  index.erase(QueueKey(node->name));
-  queue.erase(node);
+void RemoveCurrent(FileQueue& queue) {
+  auto node = queue.current != queue.nodes.end() ? queue.current : queue.nodes.begin();
+  queue.current = queue.nodes.end();
+  if (node == queue.nodes.end()) return;
+  queue.index.erase(QueueKey(node->name));
+  queue.nodes.erase(node);
 }
 
-bool QueueEmpty() { return queue.empty(); }
+bool QueueEmpty(const FileQueue& queue) { return queue.nodes.empty(); }
 
-std::size_t QueueLength() { return queue.size(); }
+std::size_t QueueLength(const FileQueue& queue) { return queue.nodes.size(); }
 
-std::int64_t QueuedBytes() {
+std::int64_t QueuedBytes(const FileQueue& queue) {
   std::int64_t bytes = 0;
-  for (const QueueNode& node : queue) bytes += node.size;
+  for (const QueueNode& node : queue.nodes) bytes += node.size;
   return bytes;
 }
 
-bool QueuedAsAnotherName(std::string_view name) {
-  const auto found = index.find(QueueKey(name));
-  return found != index.end() && StoredName(found->second->name) != StoredName(name);
+bool QueuedAsAnotherName(const FileQueue& queue, std::string_view name) {
+  const auto found = queue.index.find(QueueKey(name));
+  return found != queue.index.end() && StoredName(found->second->name) != StoredName(name);
 }
 
-void AddFound(std::string_view prefix, const LongFindData& item, bool exclude) {
+void AddFound(FileQueue& queue, std::string_view prefix, const LongFindData& item,
+              bool exclude) {
   std::string name(prefix);
   name += item.longName;
   const bool directory = (item.attributes & kAttrDirectory) != 0;
@@ -66,11 +55,11 @@ void AddFound(std::string_view prefix, const LongFindData& item, bool exclude) {
   // finding would queue it again and an exclusion could never remove it.
   if (directory) name += '\\';
   const std::string key = QueueKey(name);
-  const auto found = index.find(key);
-  if (found != index.end()) {
+  const auto found = queue.index.find(key);
+  if (found != queue.index.end()) {
     if (exclude) {
-      queue.erase(found->second);
-      index.erase(found);
+      queue.nodes.erase(found->second);
+      queue.index.erase(found);
     }
   } else if (!exclude) {
     QueueNode node;
@@ -80,10 +69,10 @@ void AddFound(std::string_view prefix, const LongFindData& item, bool exclude) {
       node.attribute = item.attributes;
       node.dateTime = item.dateTime;
     }
-    index.emplace(key, queue.insert(queue.end(), std::move(node)));
+    queue.index.emplace(key, queue.nodes.insert(queue.nodes.end(), std::move(node)));
   }
   // Finding files sets no position: the packing afterwards starts from the head.
-  current = queue.end();
+  queue.current = queue.nodes.end();
 }
 
 }  // namespace zelt

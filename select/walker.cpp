@@ -3,7 +3,6 @@
 #include "select/walker.h"
 
 #include <cstdint>
-#include <set>
 #include <string>
 
 #include "archive/layout.h"
@@ -15,7 +14,6 @@
 #include "fs/long_names.h"
 #include "fs/path_parts.h"
 #include "select/command_settings.h"
-#include "select/file_queue.h"
 #include "select/selection_list.h"
 
 namespace zelt {
@@ -24,9 +22,6 @@ namespace {
 constexpr std::uint16_t kFilesOnly = kAttrHidden | kAttrSystem;
 constexpr std::uint16_t kWithDirectories = kAttrDirectory | kAttrHidden | kAttrSystem;
 
-// Names already reported, so that a file reached by two masks gets one line and one count.
-std::set<std::string> reported;
-
 // The stored form of the prefix as it stands in front of a name (a bare drive goes too).
 std::string StoredPrefix(std::string_view prefix) {
   if (prefix.size() == 2 && prefix[1] == ':') return {};
@@ -34,15 +29,15 @@ std::string StoredPrefix(std::string_view prefix) {
 }
 
 // `hostName` is empty for the directory of the prefix itself.
-bool FirstReport(std::string_view prefix, std::string_view hostName) {
+bool FirstReport(DirectoryWalk& walk, std::string_view prefix, std::string_view hostName) {
   std::string key = ExpandFullPath(prefix);
   key += '\0';
   key += hostName;
-  return reported.insert(std::move(key)).second;
+  return walk.reported.insert(std::move(key)).second;
 }
 
-bool FirstReport(std::string_view prefix, const LongFindData& item) {
-  return FirstReport(prefix, item.hostName);
+bool FirstReport(DirectoryWalk& walk, std::string_view prefix, const LongFindData& item) {
+  return FirstReport(walk, prefix, item.hostName);
 }
 
 void WriteItemName(std::string_view prefix, const LongFindData& item) {
@@ -55,8 +50,9 @@ void WriteItemName(std::string_view prefix, const LongFindData& item) {
 }
 
 // A symbolic link that points nowhere: there is nothing to pack, and the user is told so.
-void ReportBroken(std::string_view prefix, const LongFindData& item, bool exclude) {
-  if (exclude || !FirstReport(prefix, item)) return;
+void ReportBroken(DirectoryWalk& walk, std::string_view prefix, const LongFindData& item,
+                  bool exclude) {
+  if (exclude || !FirstReport(walk, prefix, item)) return;
   WriteItemName(prefix, item);
   WriteLine(Msg(" <- Błąd otwarcia pliku!"));
   ++settings.fileErrors;
@@ -64,8 +60,8 @@ void ReportBroken(std::string_view prefix, const LongFindData& item, bool exclud
 
 // A directory that could not be read, in whole or in part: what it holds is not packed, and it is
 // not recorded as an empty directory either.
-void ReportUnreadable(std::string_view prefix, bool exclude) {
-  if (exclude || !FirstReport(prefix, "")) return;
+void ReportUnreadable(DirectoryWalk& walk, std::string_view prefix, bool exclude) {
+  if (exclude || !FirstReport(walk, prefix, "")) return;
   const std::string shown = StoredPrefix(prefix);
   WriteName(!shown.empty() ? shown : prefix.empty() ? std::string(".\\") : std::string(prefix));
   WriteLine(Msg(" <- Błąd odczytu katalogu!"));
@@ -73,7 +69,8 @@ void ReportUnreadable(std::string_view prefix, bool exclude) {
 }
 
 // Reports an item that cannot be queued; false when it can.
-bool Refused(std::string_view prefix, const LongFindData& item, bool exclude) {
+bool Refused(DirectoryWalk& walk, std::string_view prefix, const LongFindData& item,
+             bool exclude) {
   const bool directory = (item.attributes & kAttrDirectory) != 0;
   const bool nameOk =
       item.nameAllowed &&
@@ -82,11 +79,11 @@ bool Refused(std::string_view prefix, const LongFindData& item, bool exclude) {
   const bool sizeOk = directory || item.size < kMaxArchiveSize;
   // A name that folds to one already queued would be merged with it, or dropped.
   const bool twin = nameOk && !exclude &&
-                    QueuedAsAnotherName(std::string(prefix) + item.longName +
+                    QueuedAsAnotherName(walk.queue, std::string(prefix) + item.longName +
                                         (directory ? "\\" : ""));
   if (nameOk && sizeOk && !twin) return false;
   // An exclusion removes; what could never be queued needs no line.
-  if (exclude || !FirstReport(prefix, item)) return true;
+  if (exclude || !FirstReport(walk, prefix, item)) return true;
   WriteName(StoredPrefix(prefix));
   if (twin) {
     WriteName(item.longName);
@@ -121,7 +118,7 @@ bool IsOwnArchive(std::string_view prefix, const LongFindData& item) {
 
 }  // namespace
 
-bool WalkMask(const std::string& mask, bool directoryEntries, bool exclude) {
+bool WalkMask(DirectoryWalk& walk, const std::string& mask, bool directoryEntries, bool exclude) {
   std::string prefix = DirPart(mask);
   std::string fileMask = mask;
   bool recursive = false;
@@ -140,14 +137,14 @@ bool WalkMask(const std::string& mask, bool directoryEntries, bool exclude) {
   for (FindFirstLong(fileMask, kFilesOnly, classic, handle, item); searchStatus == 0;
        FindNextLong(handle, item)) {
     if (item.broken) {
-      ReportBroken(prefix, item, exclude);
+      ReportBroken(walk, prefix, item, exclude);
       continue;
     }
     if ((item.attributes & kAttrDirectory) != 0 || IsOwnArchive(prefix, item) ||
-        Refused(prefix, item, exclude))
+        Refused(walk, prefix, item, exclude))
       continue;
     foundNothing = false;
-    AddFound(prefix, item, exclude);
+    AddFound(walk.queue, prefix, item, exclude);
   }
   FindCloseLong(handle);
   // An unreadable directory is reported and counts as found, so that the walk above it does not
@@ -160,27 +157,27 @@ bool WalkMask(const std::string& mask, bool directoryEntries, bool exclude) {
          searchStatus == 0; FindNextLong(handle, item)) {
       // Names beginning with a full stop are never entered: ".", ".." and hidden trees alike.
       if ((item.attributes & kAttrDirectory) == 0 || item.hostName.starts_with('.') ||
-          Refused(prefix, item, exclude))
+          Refused(walk, prefix, item, exclude))
         continue;
       foundNothing = false;
       std::string below = prefix;
       below += item.longName;
       below += "\\*\\";
       below += nameMask;
-      if (WalkMask(below, directoryEntries, exclude) && directoryEntries)
-        AddFound(prefix, item, exclude);
+      if (WalkMask(walk, below, directoryEntries, exclude) && directoryEntries)
+        AddFound(walk.queue, prefix, item, exclude);
     }
     FindCloseLong(handle);
     if (searchStatus == kAccessDenied) unreadable = true;
   }
   if (unreadable) {
-    ReportUnreadable(prefix, exclude);
+    ReportUnreadable(walk, prefix, exclude);
     return false;
   }
   return foundNothing;
 }
 
-void WalkToken(std::string token) {
+void WalkToken(DirectoryWalk& walk, std::string token) {
   bool exclude = false;
   if (!token.empty() && token.back() == kExclusionMark) {
     token.pop_back();
@@ -190,11 +187,11 @@ void WalkToken(std::string token) {
   // subdirectories.
   KeepDirectoryListings(true);
   if (token.empty() || token.back() == ':' || token.back() == '\\') {
-    WalkMask(token + "*\\*.*", true, exclude);
+    WalkMask(walk, token + "*\\*.*", true, exclude);
   } else if (DirectoryExists(token)) {
-    WalkMask(token + "\\*\\*.*", true, exclude);
+    WalkMask(walk, token + "\\*\\*.*", true, exclude);
   } else {
-    WalkMask(token, false, exclude);
+    WalkMask(walk, token, false, exclude);
   }
   KeepDirectoryListings(false);
 }

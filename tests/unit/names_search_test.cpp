@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fs/codepage.h"
+#include "fs/directory_search.h"
 #include "fs/file.h"
 #include "fs/long_names.h"
 #include "fs/search_masks.h"

@@ -12,7 +12,6 @@
 #include "console/progress.h"
 #include "fs/platform.h"
 #include "select/command_settings.h"
-#include "select/file_queue.h"
 #include "tests/unit/temp_dir.h"
 
 namespace zelt::test_support {
@@ -28,10 +27,6 @@ inline std::string Shown(std::string text) {
   for (char& c : text)
     if (c == '/') c = kShownSeparator;
   return text;
-}
-
-inline void ClearQueue() {
-  while (!QueueEmpty()) RemoveCurrent();
 }
 
 class TempTree {
@@ -69,18 +64,14 @@ class TempTree {
   std::string root_;
 };
 
-// Settings, queue and counters as at the start of a run.
+// Settings and counters as at the start of a run.
 class FreshRun : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSettings();
-    ClearQueue();
     progress.totalBytes = 0;
   }
-  void TearDown() override {
-    ClearQueue();
-    ResetSettings();
-  }
+  void TearDown() override { ResetSettings(); }
 };
 
 }  // namespace zelt::test_support

@@ -54,103 +54,107 @@ TEST(QueueKey, NormalisesButKeepsTheCaseOfAnExactDisk) {
 #endif
 }
 
-using FileQueue = FreshRun;
+// A queue of its own for each test, in a fresh run.
+class Queue : public FreshRun {
+ protected:
+  FileQueue queue;
+};
 
-TEST_F(FileQueue, AFileFoundTwiceIsQueuedOnceAtItsFirstPlace) {
-  AddFound("", FileItem("a.txt", 10), false);
-  AddFound("", FileItem("b.txt", 20), false);
-  AddFound(".\\", FileItem("a.txt", 10), false);  // the same file through another prefix
-  EXPECT_EQ(QueueLength(), 2u);
-  EXPECT_EQ(QueuedBytes(), 30);
-  ASSERT_NE(CurrentNode(), nullptr);
-  EXPECT_EQ(CurrentNode()->name, "a.txt");
-  EXPECT_EQ(CurrentNode()->size, 10u);
-  EXPECT_EQ(CurrentNode()->attribute, kAttrArchive);
-  EXPECT_EQ(CurrentNode()->dateTime, 0x2E650000u);
+TEST_F(Queue, AFileFoundTwiceIsQueuedOnceAtItsFirstPlace) {
+  AddFound(queue, "", FileItem("a.txt", 10), false);
+  AddFound(queue, "", FileItem("b.txt", 20), false);
+  AddFound(queue, ".\\", FileItem("a.txt", 10), false);  // the same file through another prefix
+  EXPECT_EQ(QueueLength(queue), 2u);
+  EXPECT_EQ(QueuedBytes(queue), 30);
+  ASSERT_NE(CurrentNode(queue), nullptr);
+  EXPECT_EQ(CurrentNode(queue)->name, "a.txt");
+  EXPECT_EQ(CurrentNode(queue)->size, 10u);
+  EXPECT_EQ(CurrentNode(queue)->attribute, kAttrArchive);
+  EXPECT_EQ(CurrentNode(queue)->dateTime, 0x2E650000u);
 }
 
-TEST_F(FileQueue, NamesDifferingInCaseAreTwoFilesOnlyWhereTheDiskSaysSo) {
-  AddFound("", FileItem("a.txt", 1), false);
-  AddFound("", FileItem("A.TXT", 2), false);
-  EXPECT_TRUE(FindInQueue(QueueKey("A.TXT")));
+TEST_F(Queue, NamesDifferingInCaseAreTwoFilesOnlyWhereTheDiskSaysSo) {
+  AddFound(queue, "", FileItem("a.txt", 1), false);
+  AddFound(queue, "", FileItem("A.TXT", 2), false);
+  EXPECT_TRUE(FindInQueue(queue, QueueKey("A.TXT")));
 #ifdef _WIN32
-  EXPECT_EQ(QueueLength(), 1u);  // one file: the first finding stands
-  EXPECT_EQ(CurrentNode()->name, "a.txt");
+  EXPECT_EQ(QueueLength(queue), 1u);  // one file: the first finding stands
+  EXPECT_EQ(CurrentNode(queue)->name, "a.txt");
 #else
-  EXPECT_EQ(QueueLength(), 2u);
-  EXPECT_EQ(CurrentNode()->size, 2u);
+  EXPECT_EQ(QueueLength(queue), 2u);
+  EXPECT_EQ(CurrentNode(queue)->size, 2u);
 #endif
 }
 
-TEST_F(FileQueue, ExclusionRemovesOnlyWhatIsQueued) {
-  AddFound("", FileItem("keep.txt", 1), false);
-  AddFound("", FileItem("drop.bak", 2), false);
-  AddFound("", FileItem("drop.bak", 2), true);
-  AddFound("", FileItem("never.bak", 4), true);
-  EXPECT_EQ(QueueLength(), 1u);
-  EXPECT_FALSE(FindInQueue(QueueKey("drop.bak")));
-  EXPECT_FALSE(FindInQueue(QueueKey("never.bak")));
+TEST_F(Queue, ExclusionRemovesOnlyWhatIsQueued) {
+  AddFound(queue, "", FileItem("keep.txt", 1), false);
+  AddFound(queue, "", FileItem("drop.bak", 2), false);
+  AddFound(queue, "", FileItem("drop.bak", 2), true);
+  AddFound(queue, "", FileItem("never.bak", 4), true);
+  EXPECT_EQ(QueueLength(queue), 1u);
+  EXPECT_FALSE(FindInQueue(queue, QueueKey("drop.bak")));
+  EXPECT_FALSE(FindInQueue(queue, QueueKey("never.bak")));
   // An excluded file can be selected again by a later mask.
-  AddFound("", FileItem("drop.bak", 2), false);
-  EXPECT_EQ(QueueLength(), 2u);
+  AddFound(queue, "", FileItem("drop.bak", 2), false);
+  EXPECT_EQ(QueueLength(queue), 2u);
 }
 
-TEST_F(FileQueue, DirectoriesGetABackslashAndNoSize) {
-  AddFound("d\\", DirItem("e"), false);
-  AddFound("d\\", DirItem("e"), false);
-  EXPECT_EQ(QueueLength(), 1u);
-  EXPECT_EQ(QueuedBytes(), 0);
-  ASSERT_TRUE(FindInQueue(QueueKey("d\\e\\")));
-  EXPECT_EQ(CurrentNode()->name, "d\\e\\");
-  EXPECT_EQ(CurrentNode()->size, 0u);
-  AddFound("d\\", DirItem("e"), true);
-  EXPECT_TRUE(QueueEmpty());
+TEST_F(Queue, DirectoriesGetABackslashAndNoSize) {
+  AddFound(queue, "d\\", DirItem("e"), false);
+  AddFound(queue, "d\\", DirItem("e"), false);
+  EXPECT_EQ(QueueLength(queue), 1u);
+  EXPECT_EQ(QueuedBytes(queue), 0);
+  ASSERT_TRUE(FindInQueue(queue, QueueKey("d\\e\\")));
+  EXPECT_EQ(CurrentNode(queue)->name, "d\\e\\");
+  EXPECT_EQ(CurrentNode(queue)->size, 0u);
+  AddFound(queue, "d\\", DirItem("e"), true);
+  EXPECT_TRUE(QueueEmpty(queue));
 }
 
-TEST_F(FileQueue, LookupsRemovalsAndTheHead) {
-  EXPECT_EQ(CurrentNode(), nullptr);
-  for (const char* name : {"1", "2", "3", "4"}) AddFound("", FileItem(name, 1), false);
-  EXPECT_EQ(CurrentNode()->name, "1");  // finding files leaves the head current
+TEST_F(Queue, LookupsRemovalsAndTheHead) {
+  EXPECT_EQ(CurrentNode(queue), nullptr);
+  for (const char* name : {"1", "2", "3", "4"}) AddFound(queue, "", FileItem(name, 1), false);
+  EXPECT_EQ(CurrentNode(queue)->name, "1");  // finding files leaves the head current
 
-  ASSERT_TRUE(FindInQueue("3"));
-  RemoveCurrent();
-  EXPECT_EQ(CurrentNode()->name, "1");  // after a removal the head is current again
-  EXPECT_FALSE(FindInQueue("3"));
-  EXPECT_EQ(CurrentNode()->name, "1");
-  ASSERT_TRUE(FindInQueue("4"));
-  RemoveCurrent();
-  RemoveCurrent();  // the head
-  EXPECT_EQ(CurrentNode()->name, "2");
-  RemoveCurrent();
-  EXPECT_TRUE(QueueEmpty());
-  EXPECT_EQ(CurrentNode(), nullptr);
-  RemoveCurrent();  // nothing to remove
-  EXPECT_TRUE(QueueEmpty());
+  ASSERT_TRUE(FindInQueue(queue, "3"));
+  RemoveCurrent(queue);
+  EXPECT_EQ(CurrentNode(queue)->name, "1");  // after a removal the head is current again
+  EXPECT_FALSE(FindInQueue(queue, "3"));
+  EXPECT_EQ(CurrentNode(queue)->name, "1");
+  ASSERT_TRUE(FindInQueue(queue, "4"));
+  RemoveCurrent(queue);
+  RemoveCurrent(queue);  // the head
+  EXPECT_EQ(CurrentNode(queue)->name, "2");
+  RemoveCurrent(queue);
+  EXPECT_TRUE(QueueEmpty(queue));
+  EXPECT_EQ(CurrentNode(queue), nullptr);
+  RemoveCurrent(queue);  // nothing to remove
+  EXPECT_TRUE(QueueEmpty(queue));
 }
 
-TEST_F(FileQueue, ManyFilesKeepOrderAndIndex) {
+TEST_F(Queue, ManyFilesKeepOrderAndIndex) {
   constexpr int kFiles = 100000;
   const auto name = [](int i) { return std::to_string(i).insert(0, 1, 'f'); };
-  for (int i = 0; i < kFiles; ++i) AddFound("dir\\", FileItem(name(i), 3), false);
-  for (int i = 0; i < kFiles; i += 2) AddFound("dir\\", FileItem(name(i), 3), false);
-  EXPECT_EQ(QueueLength(), std::size_t(kFiles));
-  EXPECT_EQ(QueuedBytes(), 3 * kFiles);
+  for (int i = 0; i < kFiles; ++i) AddFound(queue, "dir\\", FileItem(name(i), 3), false);
+  for (int i = 0; i < kFiles; i += 2) AddFound(queue, "dir\\", FileItem(name(i), 3), false);
+  EXPECT_EQ(QueueLength(queue), std::size_t(kFiles));
+  EXPECT_EQ(QueuedBytes(queue), 3 * kFiles);
   for (int i = 0; i < kFiles; i += 3) {
-    ASSERT_TRUE(FindInQueue(QueueKey(std::to_string(i).insert(0, "dir\\f"))));
-    RemoveCurrent();
+    ASSERT_TRUE(FindInQueue(queue, QueueKey(std::to_string(i).insert(0, "dir\\f"))));
+    RemoveCurrent(queue);
   }
-  EXPECT_FALSE(FindInQueue(QueueKey("dir\\f0")));
-  ASSERT_TRUE(FindInQueue(QueueKey("dir\\f1")));
-  EXPECT_EQ(CurrentNode()->name, "dir\\f1");
+  EXPECT_FALSE(FindInQueue(queue, QueueKey("dir\\f0")));
+  ASSERT_TRUE(FindInQueue(queue, QueueKey("dir\\f1")));
+  EXPECT_EQ(CurrentNode(queue)->name, "dir\\f1");
   // The head is the first survivor in discovery order.
-  RemoveCurrent();
-  EXPECT_EQ(CurrentNode()->name, "dir\\f2");
+  RemoveCurrent(queue);
+  EXPECT_EQ(CurrentNode(queue)->name, "dir\\f2");
 }
 
-TEST_F(FileQueue, TotalWrapsLikeA32BitCounter) {
-  AddFound("", FileItem("a", 0x7FFFFFFF), false);
-  AddFound("", FileItem("b", 2), false);
-  EXPECT_EQ(static_cast<std::uint32_t>(QueuedBytes()), 0x80000001u);
+TEST_F(Queue, TotalWrapsLikeA32BitCounter) {
+  AddFound(queue, "", FileItem("a", 0x7FFFFFFF), false);
+  AddFound(queue, "", FileItem("b", 2), false);
+  EXPECT_EQ(static_cast<std::uint32_t>(QueuedBytes(queue)), 0x80000001u);
 }
 
 }  // namespace

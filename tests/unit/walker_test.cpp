@@ -28,20 +28,22 @@ class Walker : public FreshRun {
   // Walks the tokens of a selection list and returns what was printed.
   std::string Walk(const std::vector<std::string>& tokens) {
     ::testing::internal::CaptureStdout();
-    for (const std::string& token : tokens) WalkToken(token);
+    for (const std::string& token : tokens) WalkToken(walk, token);
     FlushOutput();
     return ::testing::internal::GetCapturedStdout();
   }
   // Empties the queue, returning its names in order.
-  static Names Queued() {
+  Names Queued() {
     Names names;
-    while (QueueNode* node = CurrentNode()) {
+    while (QueueNode* node = CurrentNode(queue)) {
       names.push_back(node->name);
-      RemoveCurrent();
+      RemoveCurrent(queue);
     }
     return names;
   }
   TempTree tree;
+  FileQueue queue;
+  DirectoryWalk walk{queue, {}};
 };
 
 TEST_F(Walker, FilesFirstThenSubdirectoriesDepthFirstInByteOrder) {
@@ -54,7 +56,7 @@ TEST_F(Walker, FilesFirstThenSubdirectoriesDepthFirstInByteOrder) {
   TempTree::Dir("Sub0");
   TempTree::Dir("sub1/deep/void");
   EXPECT_EQ(Walk({""}), "");
-  EXPECT_EQ(QueuedBytes(), 63);
+  EXPECT_EQ(QueuedBytes(queue), 63);
   EXPECT_EQ(Queued(), (Names{"a.txt", "b.txt", "Sub0\\", "empty\\", "sub1\\y", "sub1\\deep\\z",
                              "sub1\\deep\\void\\", "sub2\\x"}));
 }
@@ -103,7 +105,7 @@ TEST_F(Walker, AFileFoundByTwoMasksIsQueuedOnceAndCountedOnce) {
   TempTree::File("a.txt", 100);
   TempTree::File("b.txt", 1);
   Walk({"b.txt", "*.txt", ".\\b.txt", "C:b.txt", "c:"});
-  EXPECT_EQ(QueuedBytes(), 101);
+  EXPECT_EQ(QueuedBytes(queue), 101);
   EXPECT_EQ(Queued(), (Names{"b.txt", "a.txt"}));
 }
 
@@ -125,7 +127,7 @@ TEST_F(Walker, LinksToFilesArePackedAndLinksToDirectoriesNeverFollowed) {
   TempTree::Link("real", "dir/alias");
   TempTree::Link("dir", "dirlink");
   Walk({""});
-  EXPECT_EQ(QueuedBytes(), 12);
+  EXPECT_EQ(QueuedBytes(queue), 12);
   EXPECT_EQ(Queued(), (Names{"dir\\alias", "dir\\real"}));
 }
 
@@ -143,7 +145,7 @@ TEST_F(Walker, ALinkThatPointsNowhereIsReportedOnceAndLeftOut) {
             "d/loop <- Błąd otwarcia pliku!\n"
             "only/dangling <- Błąd otwarcia pliku!\n");
   EXPECT_EQ(settings.fileErrors, 3);
-  EXPECT_EQ(QueuedBytes(), 4);
+  EXPECT_EQ(QueuedBytes(queue), 4);
   // The directory that holds only a broken link is still recorded; an exclusion says nothing.
   EXPECT_EQ(Queued(), (Names{"d\\real", "only\\"}));
   EXPECT_EQ(Walk({std::string("only\\dangling") + kExclusionMark}), "");
@@ -165,7 +167,7 @@ TEST_F(Walker, NamesThatCannotBeStoredAreReportedOnceAndLeftOut) {
             "only/?? <- Niedozwolona nazwa pliku!\n"  // bytes that are no UTF-8
             "日本/ <- Niedozwolona nazwa pliku!\n");
   EXPECT_EQ(settings.fileErrors, 4);
-  EXPECT_EQ(QueuedBytes(), 3);
+  EXPECT_EQ(QueuedBytes(queue), 3);
   // A directory holding only refused names is still recorded.
   EXPECT_EQ(Queued(), (Names{"sub\\ok.txt", "only\\"}));
 }
@@ -186,7 +188,7 @@ TEST_F(Walker, FilesOf2GiBOrMoreAreRefused) {
   std::filesystem::resize_file("fits", (std::uintmax_t(1) << 31) - 1);
   EXPECT_EQ(Walk({""}), "big <- Plik za duży!\n");  // console output is UTF-8
   EXPECT_EQ(settings.fileErrors, 1);
-  EXPECT_EQ(QueuedBytes(), 0x7FFFFFFF);
+  EXPECT_EQ(QueuedBytes(queue), 0x7FFFFFFF);
   EXPECT_EQ(Queued(), (Names{"fits"}));
 }
 
