@@ -31,8 +31,8 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/dos/memory_functions.cpp PROPERT
 # fs/directory_search.cpp is left out too: the other hosts read a whole directory at the first
 # search, while fs/directory_search_dos.cpp takes one name at a time from DOS.
 zelt_host_sources(dos_shared_sources
-  ${CMAKE_SOURCE_DIR}/archive/*.cpp ${CMAKE_SOURCE_DIR}/codecs/*.cpp
-  ${CMAKE_SOURCE_DIR}/fs/*.cpp ${CMAKE_SOURCE_DIR}/console/*.cpp)
+  ${CMAKE_SOURCE_DIR}/archive/*.cpp ${CMAKE_SOURCE_DIR}/restore/*.cpp
+  ${CMAKE_SOURCE_DIR}/codecs/*.cpp ${CMAKE_SOURCE_DIR}/fs/*.cpp ${CMAKE_SOURCE_DIR}/console/*.cpp)
 list(FILTER dos_shared_sources EXCLUDE REGEX
   ".*/(lz_encode|lz_forward_finder|threads|threads_[a-z]+|status_row|status_area|screen_codes|cursor|host_video_adapter|directory_search)\\.cpp$")
 add_library(zeltsfx_dos_shared STATIC ${dos_shared_sources})

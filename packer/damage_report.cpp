@@ -1,17 +1,17 @@
 #include "packer/damage_report.h"
 
-#include "archive/restore_entry.h"
+#include "restore/entry_lines.h"
 #include "select/command_settings.h"
 
 namespace zelt {
 
 void ReportDamagedEntry(const std::string& storedName) {
-  ReportEntry(storedName, " <- Uszkodzone dane!");
+  WriteEntryLine(storedName, " <- Uszkodzone dane!");
   ++settings.fileErrors;
 }
 
 void ReportDamagedWalk() {
-  ReportWalkDamage();
+  WriteWalkDamageLine();
   ++settings.fileErrors;
 }
 

@@ -7,7 +7,6 @@
 #include "archive/byte_source.h"
 #include "archive/entry_reader.h"
 #include "archive/layout.h"
-#include "archive/restore_entry.h"
 #include "console/output.h"
 #include "console/progress.h"
 #include "console/status_area.h"
@@ -21,6 +20,9 @@
 #include "packer/open_archive.h"
 #include "packer/payload_ahead.h"
 #include "packer/show_comment.h"
+#include "restore/entry_lines.h"
+#include "restore/host_disk.h"
+#include "restore/restore_entry.h"
 #include "select/command_settings.h"
 #include "select/entry_select.h"
 #include "select/selection_list.h"
@@ -97,6 +99,10 @@ void ExtractCommand(char mode) {
   PayloadsAhead ahead(coder);
   options.readPayload = ReadPayloadAhead;
   options.payloadContext = &ahead;
+  HostDisk disk;
+  options.disk = &kHostDisk;
+  options.diskContext = &disk;
+  options.reporter = &kEntryLines;
   StartPayloadsAhead(ahead, archive, reader, Wanted);
   DiscardSink discard;
   if (testOnly) options.testSink = &discard;
@@ -107,7 +113,7 @@ void ExtractCommand(char mode) {
     } else if (entry.type == kTypeArchive) {
       if (!Wanted(entry)) {
         ShowUnpackProgress(entry.bodyEnd);
-      } else if (RestoreEntry(reader, entry, options) == RestoreResult::kFailed) {
+      } else if (IsFailure(RestoreEntry(reader, entry, options))) {
         ++settings.fileErrors;
       }
     } else if (entry.type == kTypeComment) {

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "archive/restore_entry.h"
 #include "console/key_wait.h"
 #include "console/output.h"
 #include "fs/codepage.h"
@@ -10,6 +9,7 @@
 #include "fs/output_file.h"
 #include "fs/path_parts.h"
 #include "packer/damage_report.h"
+#include "restore/entry_lines.h"
 #include "select/command_settings.h"
 
 namespace zelt {
@@ -34,7 +34,7 @@ void SaveComment(const std::string& text) {
   CloseOutputPlace(place);
   IoResult();
   if (!saved) {
-    ReportEntry(settings.commentFile, " <- Błąd utworzenia pliku!");
+    WriteEntryLine(settings.commentFile, " <- Błąd utworzenia pliku!");
     ++settings.fileErrors;
   }
 }

@@ -17,7 +17,7 @@ find build-coverage -name '*.gcda' -delete
   python3 -c '
 import json, sys, collections
 root = sys.argv[1] + "/"
-folders = ("archive", "codecs", "console", "fs", "packer", "select", "sfx")
+folders = ("archive", "codecs", "console", "fs", "packer", "restore", "select", "sfx")
 lines = collections.defaultdict(dict)  # file -> line -> run at all
 for text in sys.stdin:
     text = text.strip()

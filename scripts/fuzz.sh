@@ -9,9 +9,9 @@ seconds=${1:-60}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DZELT_FUZZ=ON \
   -DZELT_SANITIZE=ON -DZELT_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target archive_read_fuzz archive_update_fuzz archive_repair_fuzz \
-  codec_fuzz
+  restore_fuzz codec_fuzz
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-for target in archive_read archive_update archive_repair codec; do
+for target in archive_read archive_update archive_repair restore codec; do
   corpus=build-fuzz/corpus-$target
   mkdir -p "$corpus"
   seeds=()

@@ -4,7 +4,7 @@
 # x_host.h, x_posix.cpp, x_windows.cpp, x_dos.cpp). Exits with 1 when a loop is found.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-folders="codecs fs console archive select packer sfx"
+folders="codecs fs console archive restore select packer sfx"
 
 for d in $folders; do
   echo "$d -> $(grep -ho '#include "[a-z_]*/' $d/*.cpp $d/*.h | cut -d'"' -f2 | tr -d / |

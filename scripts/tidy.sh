@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-tidy -DCMAKE_BUILD_TYPE=Release -DZELT_STATIC_STUB=OFF -DZELT_TESTS=OFF \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-files=$(find archive codecs console fs packer select sfx -name '*.cpp' ! -name '*_windows.cpp' \
+files=$(find archive codecs console fs packer restore select sfx -name '*.cpp' ! -name '*_windows.cpp' \
   ! -name '*_dos.cpp' | sort)
 # The GCC-only warning options of the build are unknown to clang.
 run-clang-tidy -quiet -p build-tidy -j "$(nproc)" -extra-arg=-Wno-unknown-warning-option $files \

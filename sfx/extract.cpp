@@ -7,12 +7,14 @@
 #include "archive/entry_reader.h"
 #include "archive/layout.h"
 #include "archive/record_stream.h"
-#include "archive/restore_entry.h"
 #include "codecs/limits.h"
 #include "console/output.h"
 #include "fs/codepage.h"
 #include "fs/file.h"
 #include "fs/platform.h"
+#include "restore/entry_lines.h"
+#include "restore/host_disk.h"
+#include "restore/restore_entry.h"
 #include "sfx/show_comment.h"
 
 namespace zelt::sfx {
@@ -50,26 +52,26 @@ int ExtractOwnArchive() {
   options.processAll = true;
   options.keepReadOnlyFiles = true;
   options.plain = plain.data();
-  options.readPayload = [](void*, EntryReader& reader, const Entry& entry,
-                           const FileEntryFields& fields, ByteSink& output, std::uint8_t* plain,
-                           std::uint8_t* packed, PayloadProgress progress) {
-    return StreamFilePayload(reader, entry, fields, output, plain, packed, progress);
-  };
+  options.readPayload = StreamPayloadReader;
+  HostDisk disk;
+  options.disk = &kHostDisk;
+  options.diskContext = &disk;
+  options.reporter = &kEntryLines;
 
   bool allRestored = true;
   Entry entry;
   while (NextEntry(reader, entry)) {
     if (entry.typeDamaged) {
-      ReportEntry(entry.name, " <- Uszkodzone dane!");
+      WriteEntryLine(entry.name, " <- Uszkodzone dane!");
       allRestored = false;
     } else if (entry.type == kTypeArchive) {
-      if (RestoreEntry(reader, entry, options) == RestoreResult::kFailed) allRestored = false;
+      if (IsFailure(RestoreEntry(reader, entry, options))) allRestored = false;
     } else if (entry.type == kTypeComment) {
       if (!ShowComment(reader, entry, plain.data())) allRestored = false;
     }
   }
   if (reader.walkDamaged) {
-    ReportWalkDamage();
+    WriteWalkDamageLine();
     allRestored = false;
   }
   CloseFile(archive);

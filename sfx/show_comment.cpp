@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "archive/restore_entry.h"
 #include "console/key_wait.h"
 #include "console/output.h"
+#include "restore/entry_lines.h"
 
 namespace zelt::sfx {
 
@@ -19,7 +19,7 @@ bool ShowComment(EntryReader& reader, const Entry& entry, std::uint8_t* buffer) 
     case CommentResult::kNoText:
       return true;
     case CommentResult::kDamaged:
-      ReportEntry(entry.name, " <- Uszkodzone dane!");
+      WriteEntryLine(entry.name, " <- Uszkodzone dane!");
       return false;
     case CommentResult::kText:
       break;
