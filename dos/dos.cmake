@@ -5,12 +5,14 @@
 option(ZELT_DOS_CHECKED "Check every copy against the segment's end" OFF)
 # -march=i386: the default under -m16 is x86-64, whose cmov hangs real-mode emulators. The
 # inlining limits and the loop and hoisting passes left out keep the code small (each
-# instruction carries operand and address prefixes): the stub must stay within 48 KiB.
+# instruction carries operand and address prefixes): the stub must stay within 48 KiB. No jump
+# tables: a program in several code segments (zelt_dos_far_program) cannot route a table of
+# addresses inside a function, and the post-link check refuses one.
 add_compile_options(-m16 -march=i386 -ffreestanding -fno-pie -fno-pic -fno-stack-protector
   -fcf-protection=none -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections
   -mpreferred-stack-boundary=2 -fno-exceptions -fno-rtti -fno-threadsafe-statics
   -finline-limit=3 -fno-early-inlining -fno-partial-inlining -fno-ipa-cp-clone -fno-tree-ch
-  -fno-tree-loop-optimize -fno-ivopts -fno-tree-pre -fno-code-hoisting)
+  -fno-tree-loop-optimize -fno-ivopts -fno-tree-pre -fno-code-hoisting -fno-jump-tables)
 add_compile_definitions(ZELT_DOS)
 if(ZELT_DOS_CHECKED)
   add_compile_definitions(ZELT_DOS_CHECKED)
@@ -44,20 +46,88 @@ target_compile_definitions(zelt_dos_packer PRIVATE ZELT_VERSION="${PROJECT_VERSI
 
 file(GLOB dos_sfx_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sfx/*.cpp)
 add_library(zelt_dos_cxx_runtime OBJECT ${CMAKE_SOURCE_DIR}/sfx/cxx_runtime.cpp)
-set(ZELT_DOS_LINK_FLAGS -m elf_i386 --gc-sections -nostdlib -T ${CMAKE_SOURCE_DIR}/dos/mz.ld)
+set(ZELT_DOS_LINK_FLAGS -m elf_i386 --gc-sections -nostdlib -L ${CMAKE_SOURCE_DIR}/dos)
+set(dos_scripts ${CMAKE_SOURCE_DIR}/dos/mz_header.ld ${CMAKE_SOURCE_DIR}/dos/mz_data.ld)
 
 # A DOS program from its objects and libraries: an ELF image by the linker script, then the MZ
 # file that objcopy cuts out of it.
+function(zelt_dos_image name exe script)
+  set_target_properties(${name} PROPERTIES SUFFIX ".elf" LINKER_LANGUAGE CXX
+    LINK_DEPENDS "${script};${dos_scripts}")
+  target_link_options(${name} PRIVATE -T ${script})
+  if(exe)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${ZELT_DOS_OBJCOPY} -O binary $<TARGET_FILE:${name}> ${CMAKE_BINARY_DIR}/${exe})
+  endif()
+endfunction()
 function(zelt_dos_program name exe)
   add_executable(${name} ${ARGN})
-  set_target_properties(${name} PROPERTIES SUFFIX ".elf" LINKER_LANGUAGE CXX
-    LINK_DEPENDS ${CMAKE_SOURCE_DIR}/dos/mz.ld)
-  add_custom_command(TARGET ${name} POST_BUILD
-    COMMAND ${ZELT_DOS_OBJCOPY} -O binary $<TARGET_FILE:${name}> ${CMAKE_BINARY_DIR}/${exe})
+  zelt_dos_image(${name} ${exe} ${CMAKE_SOURCE_DIR}/dos/mz.ld)
 endfunction()
 set(CMAKE_CXX_LINK_EXECUTABLE
-  "${ZELT_DOS_LD} ${ZELT_DOS_LINK_FLAGS} <OBJECTS> -o <TARGET> --start-group <LINK_LIBRARIES> --end-group")
+  "${ZELT_DOS_LD} ${ZELT_DOS_LINK_FLAGS} <LINK_FLAGS> <OBJECTS> -o <TARGET> --start-group <LINK_LIBRARIES> --end-group")
 string(REPLACE ";" " " CMAKE_CXX_LINK_EXECUTABLE "${CMAKE_CXX_LINK_EXECUTABLE}")
+
+# The post-link tool of programs in several code segments, a program of this machine.
+set(ZELT_FAR_LINK ${CMAKE_BINARY_DIR}/far_link)
+add_custom_command(OUTPUT ${ZELT_FAR_LINK}
+  COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -O2 -Wall -Wextra -Werror
+    -o ${ZELT_FAR_LINK} ${CMAKE_SOURCE_DIR}/dos/tools/far_link.cpp
+  DEPENDS ${CMAKE_SOURCE_DIR}/dos/tools/far_link.cpp VERBATIM)
+add_custom_target(far_link_tool DEPENDS ${ZELT_FAR_LINK})
+
+# A DOS program with more code than one segment holds (dos/mz_far.ld.in):
+#   zelt_dos_far_program(name EXE SOURCES src... [LIBRARIES lib...] SEGMENT lib... [SEGMENT ...])
+# Code segment 0 holds the sources, the LIBRARIES and the runtime; each SEGMENT the code of the
+# static libraries listed after it (by their file names: keep them distinct). The linker runs
+# under far_link, which links twice, routes every call between segments and every function
+# address through the entries of the dispatcher, and fails the link on any reference to code it
+# cannot prove safe. EXE "" makes only the ELF image with its relocations, linked once and not checked.
+function(zelt_dos_far_program name exe)
+  set(mode "")
+  set(count 0)
+  foreach(arg ${ARGN})
+    if(arg STREQUAL "SOURCES" OR arg STREQUAL "LIBRARIES")
+      set(mode ${arg})
+    elseif(arg STREQUAL "SEGMENT")
+      set(mode SEGMENT)
+      math(EXPR count "${count} + 1")
+    else()
+      list(APPEND ${mode}_${count} ${arg})
+      list(APPEND ${mode} ${arg})
+    endif()
+  endforeach()
+  set(segment_script ${CMAKE_SOURCE_DIR}/dos/mz_far_segment.ld.in)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${segment_script})
+  file(READ ${segment_script} segment_template)
+  set(FAR_OTHER_SEGMENTS "")
+  set(FAR_SEGMENT_SECTIONS "")
+  foreach(k RANGE 1 ${count})
+    set(FAR_SEGMENT_INPUTS "")
+    foreach(lib ${SEGMENT_${k}})
+      set(file ${CMAKE_STATIC_LIBRARY_PREFIX}${lib}${CMAKE_STATIC_LIBRARY_SUFFIX})
+      string(APPEND FAR_OTHER_SEGMENTS "*${file}: ")
+      string(APPEND FAR_SEGMENT_INPUTS "    *${file}:*(.text .text.*)\n")
+    endforeach()
+    math(EXPR next "${k} + 1")
+    string(REPLACE "@K@" ${k} section "${segment_template}")
+    string(REPLACE "@NEXT@" ${next} section "${section}")
+    string(REPLACE "@FAR_SEGMENT_INPUTS@\n" "${FAR_SEGMENT_INPUTS}" section "${section}")
+    string(APPEND FAR_SEGMENT_SECTIONS "${section}")
+  endforeach()
+  math(EXPR FAR_SEGMENT_END "${count} + 1")
+  set(script ${CMAKE_BINARY_DIR}/${name}.ld)
+  configure_file(${CMAKE_SOURCE_DIR}/dos/mz_far.ld.in ${script} @ONLY)
+  add_executable(${name} ${SOURCES})
+  target_link_libraries(${name} PRIVATE ${LIBRARIES} ${SEGMENT} zelt_dos_runtime)
+  zelt_dos_image(${name} "${exe}" ${script})
+  if(exe)
+    set_target_properties(${name} PROPERTIES RULE_LAUNCH_LINK "${ZELT_FAR_LINK} link")
+    add_dependencies(${name} far_link_tool)
+  else()
+    target_link_options(${name} PRIVATE -q)
+  endif()
+endfunction()
 
 zelt_dos_program(zeltsfx ZELTSFX.EXE ${dos_sfx_sources})
 target_link_libraries(zeltsfx PRIVATE zeltsfx_dos_shared zelt_dos_runtime)
@@ -85,3 +155,15 @@ foreach(tool ${dos_test_tools})
     ${CMAKE_SOURCE_DIR}/codecs/lz_encode.cpp)
   target_link_libraries(dos_${tool_name} PRIVATE zelt_dos_packer zeltsfx_dos_shared zelt_dos_runtime)
 endforeach()
+
+# FARCALL.EXE: calls of every kind between two code segments. The refused image: faults that the
+# post-link tool must find, for the test of its checks (dos_far_refused.elf, not run).
+set(far_tests ${CMAKE_SOURCE_DIR}/tests/dos)
+add_library(dos_far_calls_second STATIC ${far_tests}/far_calls/second_segment.cpp)
+zelt_dos_far_program(dos_far_calls FARCALL.EXE SOURCES ${far_tests}/far_calls/first_segment.cpp
+  SEGMENT dos_far_calls_second)
+add_library(dos_far_refused_second STATIC ${far_tests}/far_refused/second_segment.cpp)
+set_source_files_properties(${far_tests}/far_refused/second_segment.cpp PROPERTIES
+  COMPILE_OPTIONS "-fjump-tables;--param=case-values-threshold=4")
+zelt_dos_far_program(dos_far_refused "" SOURCES ${far_tests}/far_refused/first_segment.cpp
+  SEGMENT dos_far_refused_second)

@@ -11,6 +11,10 @@ extern "C" {
 int main(int argc, char** argv);
 extern void (*init_array_start[])();
 extern void (*init_array_end[])();
+// The targets of the entries of a program in several code segments (dos/far_dispatch.cpp): an
+// offset and a segment relative to the first code segment; none in a program of one segment.
+extern std::uint16_t far_entries[][2];
+extern std::uint16_t far_entries_end[][2];
 [[noreturn]] void dos_run(std::uint32_t stackTop);
 }
 
@@ -75,6 +79,10 @@ std::uint16_t ProgramPrefix() {
 // Runs on the stack at the top of the memory DOS gave (at most the end of the data segment);
 // the heap takes what lies between the bss and the stack's share.
 extern "C" [[noreturn]] void dos_run(std::uint32_t stackTop) {
+  // This runs in the first code segment, before any call into another one.
+  std::uint16_t code;
+  asm("movw %%cs, %0" : "=r"(code));
+  for (auto* e = far_entries; e != far_entries_end; ++e) (*e)[1] += code;
   zelt::dos::StartHeap(stackTop > kStackBytes ? stackTop - kStackBytes : 0);
   // DOS gave the program its largest block; what lies beyond the data segment goes back, for
   // the blocks the program asks of DOS later (int 21h 48h).

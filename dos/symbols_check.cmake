@@ -2,8 +2,11 @@
 # whatever the code's size, and fails on any symbol that nothing defines. Run by dos/dos.cmake.
 string(REPLACE "|" ";" INPUTS "${INPUTS}")
 file(REMOVE ${OUT})
+# The script includes its parts from its own directory.
+get_filename_component(script_dir ${SCRIPT} DIRECTORY)
 execute_process(
-  COMMAND ${LD} -m elf_i386 --gc-sections -nostdlib --noinhibit-exec -T ${SCRIPT} -o ${OUT}
+  COMMAND ${LD} -m elf_i386 --gc-sections -nostdlib --noinhibit-exec -L ${script_dir} -T ${SCRIPT}
+    -o ${OUT}
     --start-group ${INPUTS} --end-group
   ERROR_VARIABLE errors OUTPUT_QUIET)
 string(REGEX MATCHALL "undefined reference to [^\n]*" undefined "${errors}")
