@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace zelt::e2e {
@@ -127,6 +128,31 @@ RunResult RunChild(const std::string& program, const std::vector<std::string>& a
                    const std::string& cwd, const std::function<bool()>& trigger,
                    bool unprivileged = false, int signal = SIGINT,
                    long long fileSizeLimit = -1) {
+  // Everything the child needs is made before the fork: a test may run a thread of its own
+  // beside the program (the race tests do), and a child of a threaded process may only make
+  // calls that take no lock, so no allocation and no setenv after the fork.
+  std::vector<std::string> environment;
+  // Wine turns arguments and names on disk into the programs' UTF-16 by the locale's charset.
+  const bool windowsLocale = WindowsPrograms();
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    if (entry.starts_with("TZ=") || (windowsLocale && entry.starts_with("LC_ALL="))) continue;
+    environment.emplace_back(entry);
+  }
+  environment.emplace_back("TZ=UTC");
+  if (windowsLocale) environment.emplace_back("LC_ALL=C.UTF-8");
+  std::vector<char*> envp;
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<char*> argv;
+  static char wine[] = "wine";
+  // Only the POSIX packer itself, which the cross-checks run beside the Windows one, runs as
+  // it is.
+  const bool throughWine = WindowsPrograms() && program != PosixZeltBinary();
+  if (throughWine) argv.push_back(wine);
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = fork();
@@ -148,22 +174,10 @@ RunResult RunChild(const std::string& program, const std::vector<std::string>& a
     close(errPipe[0]);
     close(outPipe[1]);
     close(errPipe[1]);
-    setenv("TZ", "UTC", 1);
-    // Wine turns arguments and names on disk into the programs' UTF-16 by the locale's charset.
-    if (WindowsPrograms()) setenv("LC_ALL", "C.UTF-8", 1);
-    std::vector<char*> argv;
-    static char wine[] = "wine";
-    // Only the POSIX packer itself, which the cross-checks run beside the Windows one, runs as
-    // it is.
-    const bool throughWine = WindowsPrograms() && program != PosixZeltBinary();
-    if (throughWine) argv.push_back(wine);
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     if (throughWine) {
-      execvp("wine", argv.data());
+      execvpe("wine", argv.data(), envp.data());
     } else {
-      execv(program.c_str(), argv.data());
+      execve(program.c_str(), argv.data(), envp.data());
     }
     _exit(127);
   }
