@@ -169,8 +169,8 @@ DecodeResult DecodeFromBuffer(ByteSource&, const DataBlockFrame& block, std::uin
   return DecodeBlock(block.descriptor, packed, block.p, plain, block.n);
 }
 
-DecodeResult DecodeFromSource(ByteSource& source, const DataBlockFrame& block,
-                              std::uint8_t* plain, const std::uint8_t*) {
+DecodeResult DecodeFromSource(ByteSource& source, const DataBlockFrame& block, std::uint8_t* plain,
+                              const std::uint8_t*) {
   PackedStream stream;
   stream.read = [](void* context, std::uint8_t* destination, std::size_t n) {
     return static_cast<ByteSource*>(context)->Read(destination, n);
@@ -183,9 +183,8 @@ DecodeResult DecodeFromSource(ByteSource& source, const DataBlockFrame& block,
 // The payload with one of the two above: each program links only the form it uses.
 template <auto kDecode>
 PayloadResult ReadPayloadWith(EntryReader& reader, const Entry& entry,
-                              const FileEntryFields& fields, ByteSink& output,
-                              std::uint8_t* plain, std::uint8_t* packed,
-                              PayloadProgress progress) {
+                              const FileEntryFields& fields, ByteSink& output, std::uint8_t* plain,
+                              std::uint8_t* packed, PayloadProgress progress) {
   ByteSource& source = *reader.source;
   source.Seek(fields.payloadOffset);
   BoundedRead in{source, entry.bodyEnd};
@@ -225,18 +224,15 @@ PayloadResult ReadPayloadWith(EntryReader& reader, const Entry& entry,
 }  // namespace
 
 PayloadResult ReadFilePayload(EntryReader& reader, const Entry& entry,
-                              const FileEntryFields& fields, ByteSink& output,
-                              std::uint8_t* plain, std::uint8_t* packed,
-                              PayloadProgress progress) {
-  return ReadPayloadWith<DecodeFromBuffer>(reader, entry, fields, output, plain, packed,
-                                           progress);
+                              const FileEntryFields& fields, ByteSink& output, std::uint8_t* plain,
+                              std::uint8_t* packed, PayloadProgress progress) {
+  return ReadPayloadWith<DecodeFromBuffer>(reader, entry, fields, output, plain, packed, progress);
 }
 
 PayloadResult StreamFilePayload(EntryReader& reader, const Entry& entry,
                                 const FileEntryFields& fields, ByteSink& output,
                                 std::uint8_t* plain, std::uint8_t*, PayloadProgress progress) {
-  return ReadPayloadWith<DecodeFromSource>(reader, entry, fields, output, plain, nullptr,
-                                           progress);
+  return ReadPayloadWith<DecodeFromSource>(reader, entry, fields, output, plain, nullptr, progress);
 }
 
 DataBlockCursor BeginDataBlocks(const Entry& entry, const FileEntryFields& fields) {

@@ -25,12 +25,12 @@ struct EntryReader {
 
 struct Entry {
   std::string name;
-  std::int64_t start = 0;       // where the record (its name) starts
+  std::int64_t start = 0;  // where the record (its name) starts
   std::int64_t bodyOffset = 0;
   std::uint32_t bodyLength = 0;
   std::int64_t bodyEnd = 0;
-  std::string type;             // the type tag; empty when it could not be read
-  bool typeDamaged = false;     // the reserved string or the type tag runs past the body
+  std::string type;          // the type tag; empty when it could not be read
+  bool typeDamaged = false;  // the reserved string or the type tag runs past the body
   std::int64_t fieldsOffset = 0;
 };
 
@@ -53,11 +53,11 @@ struct FileEntryFields {
   std::uint32_t size = kNoSize;  // kNoSize when there is no usable "Size" field
   std::int64_t sizeOffset = 0;   // where the value of that "Size" field lies
   std::uint8_t attributes = 0;
-  std::uint32_t dateTime = 0;    // 0 when there is no usable "MsTime" field
+  std::uint32_t dateTime = 0;  // 0 when there is no usable "MsTime" field
   bool hasDateTime = false;
-  std::string comp;              // the payload kind; empty without a "Comp" field
+  std::string comp;  // the payload kind; empty without a "Comp" field
   std::uint16_t blockSize = 0;
-  bool damaged = false;          // the list runs past the body, or a value is too long
+  bool damaged = false;  // the list runs past the body, or a value is too long
   std::int64_t payloadOffset = 0;
 };
 
@@ -75,9 +75,8 @@ using PayloadProgress = void (*)(std::int64_t bytes, std::int64_t archivePositio
 // a block of 0 bytes or more than remain, N or P above the buffers, the one-byte descriptor
 // before a full one, a descriptor longer than kMaxDescriptor, a decoder's complaint.
 PayloadResult ReadFilePayload(EntryReader& reader, const Entry& entry,
-                              const FileEntryFields& fields, ByteSink& output,
-                              std::uint8_t* plain, std::uint8_t* packed,
-                              PayloadProgress progress);
+                              const FileEntryFields& fields, ByteSink& output, std::uint8_t* plain,
+                              std::uint8_t* packed, PayloadProgress progress);
 // The same with every packed block decoded straight from the source, in order, through a small
 // chunk (codecs/packed_input.h): one 32 KiB buffer fewer, `packed` is not used.
 PayloadResult StreamFilePayload(EntryReader& reader, const Entry& entry,
@@ -88,7 +87,7 @@ PayloadResult StreamFilePayload(EntryReader& reader, const Entry& entry,
 // The DataBlocks of a payload one by one, under the damage rules of ReadFilePayload, for a
 // reader that decodes them elsewhere.
 struct DataBlockCursor {
-  std::int64_t position = 0;    // where the next block starts
+  std::int64_t position = 0;  // where the next block starts
   std::int64_t bodyEnd = 0;
   std::uint32_t remaining = 0;  // bytes the blocks have still to restore
   std::string lastFull;         // what the one-byte descriptor stands for
@@ -106,7 +105,6 @@ DataBlockCursor BeginDataBlocks(const Entry& entry, const FileEntryFields& field
 // restored the entry's size.
 BlockStep NextDataBlock(ByteSource& source, DataBlockCursor& cursor, DataBlockFrame& block,
                         std::uint8_t* plain, std::uint8_t* packed);
-
 
 enum class CommentResult { kText, kNoText, kDamaged };
 

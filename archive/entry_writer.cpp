@@ -52,8 +52,7 @@ bool WriteEntryHeader(ByteSink& sink, std::string_view name, std::uint32_t bodyL
   return r.SendTo(sink);
 }
 
-bool BeginEntry(EntryWriter& writer, ByteSink& sink, std::string_view name,
-                std::string_view type) {
+bool BeginEntry(EntryWriter& writer, ByteSink& sink, std::string_view name, std::string_view type) {
   writer.sink = &sink;
   writer.descriptorWritten = false;
   Record r;

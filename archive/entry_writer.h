@@ -25,8 +25,7 @@ struct EntryWriter {
 };
 
 // The name, room for the body length, the reserved string and the type tag.
-bool BeginEntry(EntryWriter& writer, ByteSink& sink, std::string_view name,
-                std::string_view type);
+bool BeginEntry(EntryWriter& writer, ByteSink& sink, std::string_view name, std::string_view type);
 // A field holding a little-endian number of `length` bytes (1, 2 or 4).
 bool WriteNumberField(EntryWriter& writer, std::string_view tag, std::uint32_t value,
                       std::uint8_t length);

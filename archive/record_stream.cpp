@@ -7,8 +7,8 @@
 
 namespace zelt {
 
-void MoveRange(File& file, std::int64_t from, std::int64_t to, std::int64_t n,
-               std::uint8_t* buffer, std::size_t bufferSize) {
+void MoveRange(File& file, std::int64_t from, std::int64_t to, std::int64_t n, std::uint8_t* buffer,
+               std::size_t bufferSize) {
   std::int64_t left = std::max<std::int64_t>(n, 0);
   while (left != 0) {
     const auto chunk = static_cast<std::size_t>(
@@ -33,9 +33,9 @@ ArchiveCheck LocateArchive(ByteSource& source, std::int32_t& start) {
   // Bytes inside the file that do not arrive are a failing read, not a file too short.
   if (source.Read(tail, 8) != 8) return kCannotOpen;
   if (std::string_view(reinterpret_cast<char*>(tail), 4) != kMagic) return kNotArchive;
-  const auto offset = static_cast<std::int32_t>(
-      std::uint32_t{tail[4]} | (std::uint32_t{tail[5]} << 8) | (std::uint32_t{tail[6]} << 16) |
-      (std::uint32_t{tail[7]} << 24));
+  const auto offset =
+      static_cast<std::int32_t>(std::uint32_t{tail[4]} | (std::uint32_t{tail[5]} << 8) |
+                                (std::uint32_t{tail[6]} << 16) | (std::uint32_t{tail[7]} << 24));
   if (offset < 0 || offset > size) return kNotArchive;
   source.Seek(offset);
   char startMagic[4] = {};

@@ -12,8 +12,8 @@ namespace zelt {
 
 // Copies n bytes inside one file from `from` to `to` (to <= from), low end first, in chunks of
 // the buffer's size; the file is left positioned after the last chunk written.
-void MoveRange(File& file, std::int64_t from, std::int64_t to, std::int64_t n,
-               std::uint8_t* buffer, std::size_t bufferSize);
+void MoveRange(File& file, std::int64_t from, std::int64_t to, std::int64_t n, std::uint8_t* buffer,
+               std::size_t bufferSize);
 
 enum ArchiveCheck : std::uint16_t { kIsArchive = 0, kCannotOpen = 1, kNotArchive = 2 };
 

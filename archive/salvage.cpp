@@ -172,8 +172,7 @@ Candidate Examine(SalvageScan& scan, std::int64_t at, const std::uint8_t* head,
     if (source.Read(own + 1, available - 1) != available - 1) return {};
     head = own;
   }
-  if (!LooksLikeRecord(head, available) || !NameCanBeStored(head + 1, head[0]) ||
-      scan.budget <= 0)
+  if (!LooksLikeRecord(head, available) || !NameCanBeStored(head + 1, head[0]) || scan.budget <= 0)
     return {};
   const std::size_t nameLength = head[0];
   const auto length = static_cast<std::int32_t>(U32(head + 1 + nameLength));
@@ -225,9 +224,9 @@ Candidate Examine(SalvageScan& scan, std::int64_t at, const std::uint8_t* head,
     scan.budget -= work;
     return {};
   }
-  item.kind = found.verdict == Verdict::kWhole       ? SalvageKind::kEntry
-              : found.verdict == Verdict::kCut       ? SalvageKind::kShortened
-                                                     : SalvageKind::kUndecodable;
+  item.kind = found.verdict == Verdict::kWhole ? SalvageKind::kEntry
+              : found.verdict == Verdict::kCut ? SalvageKind::kShortened
+                                               : SalvageKind::kUndecodable;
   return found;
 }
 
@@ -268,9 +267,8 @@ std::int64_t PassOver(SalvageScan& scan, std::int64_t from, std::int64_t pointed
   scan.window.resize(kWindowStep + kRecordHead);
   std::uint8_t* window = scan.window.data();
   for (std::int64_t position = from; position < scan.areaEnd;) {
-    const auto want = static_cast<std::size_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(scan.window.size()),
-                               scan.areaEnd - position));
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(
+        static_cast<std::int64_t>(scan.window.size()), scan.areaEnd - position));
     source.Seek(position);
     const std::size_t got = source.Read(window, want);
     if (got == 0) break;
@@ -329,8 +327,8 @@ bool BeginsPlausibleArchive(SalvageScan& scan) {
     return true;
   }
   std::uint8_t end[5] = {};
-  const auto want = static_cast<std::size_t>(
-      std::min<std::int64_t>(5, scan.fileSize - scan.entriesStart));
+  const auto want =
+      static_cast<std::size_t>(std::min<std::int64_t>(5, scan.fileSize - scan.entriesStart));
   return want >= 2 && ReadAt(*scan.source, scan.entriesStart, end, want) && end[0] == 0 &&
          std::memcmp(end + 1, kMagic.data(), want - 1) == 0;
 }
@@ -342,8 +340,8 @@ bool FindStart(SalvageScan& scan) {
   std::vector<std::uint8_t> window(kWindowStep + kMagic.size() - 1);
   std::int64_t first = -1;
   for (std::int64_t position = 0; position + 4 <= scan.fileSize && position <= INT32_MAX;) {
-    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(
-        static_cast<std::int64_t>(window.size()), scan.fileSize - position));
+    const auto want = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(window.size()), scan.fileSize - position));
     source.Seek(position);
     const std::size_t got = source.Read(window.data(), want);
     if (got < kMagic.size()) break;
@@ -363,8 +361,7 @@ bool FindStart(SalvageScan& scan) {
 bool CopyRange(SalvageScan& scan, std::int64_t from, std::int64_t to, ByteSink& sink) {
   scan.source->Seek(from);
   while (from < to) {
-    const auto chunk =
-        static_cast<std::size_t>(std::min<std::int64_t>(to - from, kMaxCodecBlock));
+    const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(to - from, kMaxCodecBlock));
     if (scan.source->Read(scan.plain, chunk) != chunk || !sink.Write(scan.plain, chunk))
       return false;
     from += static_cast<std::int64_t>(chunk);
@@ -396,8 +393,8 @@ bool DecodeDataBlocks(ByteSource& source, std::int64_t from, std::int64_t end, s
   }
 }
 
-bool BeginSalvage(SalvageScan& scan, ByteSource& source, std::uint8_t* plain,
-                  std::uint8_t* packed, DataBlocksCheck decodeBlocks) {
+bool BeginSalvage(SalvageScan& scan, ByteSource& source, std::uint8_t* plain, std::uint8_t* packed,
+                  DataBlocksCheck decodeBlocks) {
   scan = SalvageScan{};
   scan.source = &source;
   scan.decodeBlocks = decodeBlocks;

@@ -50,8 +50,8 @@ struct SalvageItem {
   SalvageKind kind = SalvageKind::kSkipped;
   std::int64_t start = 0;  // the bytes of the old archive it stands for: [start, end)
   std::int64_t end = 0;
-  std::string name;        // a record's stored name
-  bool isFile = false;     // an "Archive" entry that is not a directory
+  std::string name;     // a record's stored name
+  bool isFile = false;  // an "Archive" entry that is not a directory
   // A shortened entry: its "Size" and the bytes its whole blocks restore (the new "Size"), the
   // body's offset, the offset of the Size value and the end of the last whole block.
   std::uint32_t size = 0;
@@ -78,26 +78,26 @@ struct DataBlocksCheck {
 struct SalvageScan {
   ByteSource* source = nullptr;
   DataBlocksCheck decodeBlocks;
-  std::uint8_t* plain = nullptr;   // two work buffers of kMaxCodecBlock bytes
+  std::uint8_t* plain = nullptr;  // two work buffers of kMaxCodecBlock bytes
   std::uint8_t* packed = nullptr;
   std::int64_t fileSize = 0;
-  std::int32_t start = 0;          // the start magic's offset: the stub's length
+  std::int32_t start = 0;  // the start magic's offset: the stub's length
   std::string label;
-  std::int64_t entriesStart = 0;   // right after the label
-  bool trailerSound = false;       // the trailer names this start
-  std::int64_t areaEnd = 0;        // the sound trailer's position, else the end of the file
-  std::int64_t position = 0;       // where the scan goes on
-  std::int64_t budget = 0;         // work left for checks of records that are not whole
+  std::int64_t entriesStart = 0;  // right after the label
+  bool trailerSound = false;      // the trailer names this start
+  std::int64_t areaEnd = 0;       // the sound trailer's position, else the end of the file
+  std::int64_t position = 0;      // where the scan goes on
+  std::int64_t budget = 0;        // work left for checks of records that are not whole
   bool ended = false;
-  bool hasPending = false;         // a record found at the end of a stretch passed over
+  bool hasPending = false;  // a record found at the end of a stretch passed over
   SalvageItem pending;
   std::vector<std::uint8_t> window;  // bytes looked at during the byte-by-byte scan
 };
 
 // Finds the start of the archive in the source, reads its label and leaves the scan on the first
 // record. False when the source holds no start magic with a label that can be read.
-bool BeginSalvage(SalvageScan& scan, ByteSource& source, std::uint8_t* plain,
-                  std::uint8_t* packed, DataBlocksCheck decodeBlocks = {});
+bool BeginSalvage(SalvageScan& scan, ByteSource& source, std::uint8_t* plain, std::uint8_t* packed,
+                  DataBlocksCheck decodeBlocks = {});
 
 // The next thing found, in the order of the archive; false once the entry area is done.
 bool NextSalvaged(SalvageScan& scan, SalvageItem& item);

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -57,8 +57,8 @@ double Median(std::vector<double> v) {
 
 struct Row {
   std::string name;
-  double encode = 0;   // MB/s of input, median of the rounds
-  double decode = 0;   // MB/s of output, over the blocks kept packed
+  double encode = 0;       // MB/s of input, median of the rounds
+  double decode = 0;       // MB/s of output, over the blocks kept packed
   std::size_t packed = 0;  // bytes of block data: packed length, or n for a stored block
   std::size_t input = 0;
   std::vector<Timing> rounds;
@@ -163,7 +163,8 @@ double RatioOf(const Row& a, const Row& b, bool decode) {
 Codec LzCodec(std::uint8_t level) {
   return {"LZ level " + std::to_string(level), 8,
           [level](const Block& b, std::uint8_t* out) -> std::size_t {
-            return zelt::LzEncodeBlock(level, b.data, out, static_cast<std::uint16_t>(b.size), memory);
+            return zelt::LzEncodeBlock(level, b.data, out, static_cast<std::uint16_t>(b.size),
+                                       memory);
           },
           [level](const std::uint8_t* in, std::size_t length, std::uint8_t* out, std::size_t n) {
             return zelt::LzDecodeBlock(level, in, length, out, static_cast<std::uint16_t>(n));
@@ -300,16 +301,14 @@ double CompareWithReference(const std::vector<Block>& blocks) {
     Bytes out(zelt::LzFullBound(kBlock));
     bool same = true;
     for (std::size_t i = 0; i < sample.size(); ++i) {
-      const std::size_t length = zelt::LzEncodeFull(level, sample[i].data, out.data(),
-                                                    static_cast<std::uint16_t>(sample[i].size),
-                                                    memory);
+      const std::size_t length = zelt::LzEncodeFull(
+          level, sample[i].data, out.data(), static_cast<std::uint16_t>(sample[i].size), memory);
       same = same && length == plain[i].size() &&
              std::memcmp(out.data(), plain[i].data(), length) == 0;
     }
     const double fastSeconds = BestSeconds([&] {
       for (const auto& b : sample) {
-        zelt::LzEncodeBlock(level, b.data, out.data(), static_cast<std::uint16_t>(b.size),
-                            memory);
+        zelt::LzEncodeBlock(level, b.data, out.data(), static_cast<std::uint16_t>(b.size), memory);
       }
     });
     speedup = plainSeconds / fastSeconds;

@@ -42,8 +42,8 @@ std::uint16_t LzEncodeBlock(std::uint8_t level, const std::uint8_t* source,
 inline constexpr std::size_t LzFullBound(std::size_t n) { return n + (n + 15) / 8; }
 // Packs source[0..n) (1 <= n <= 32768) into destination, which holds LzFullBound(n) bytes, and
 // returns the packed length. Level 8 and above give literals only.
-std::size_t LzEncodeFull(std::uint8_t level, const std::uint8_t* source,
-                         std::uint8_t* destination, std::uint16_t n, LzEncoderMemory& memory);
+std::size_t LzEncodeFull(std::uint8_t level, const std::uint8_t* source, std::uint8_t* destination,
+                         std::uint16_t n, LzEncoderMemory& memory);
 
 // Restores n bytes from the `packedLength` bytes at `packed`. Returns false when the stream is
 // damaged (it runs out, a distance points before the block, a final match is too long, or the

@@ -121,8 +121,8 @@ std::size_t EncodeNearest(lz::PairChains& chains, const std::uint8_t* source,
 }
 
 template <bool kStopAtN>
-std::size_t EncodeAtLevel(std::uint8_t level, const std::uint8_t* source,
-                          std::uint8_t* destination, std::size_t n, LzEncoderMemory& memory) {
+std::size_t EncodeAtLevel(std::uint8_t level, const std::uint8_t* source, std::uint8_t* destination,
+                          std::size_t n, LzEncoderMemory& memory) {
   if (level >= 8) {
     NoFinder none;
     return Parse<kStopAtN>(none, level, source, destination, n);
@@ -204,8 +204,8 @@ std::uint16_t LzEncodeBlock(std::uint8_t level, const std::uint8_t* source,
 #endif
 }
 
-std::size_t LzEncodeFull(std::uint8_t level, const std::uint8_t* source,
-                         std::uint8_t* destination, std::uint16_t n, LzEncoderMemory& memory) {
+std::size_t LzEncodeFull(std::uint8_t level, const std::uint8_t* source, std::uint8_t* destination,
+                         std::uint16_t n, LzEncoderMemory& memory) {
   if (n == 0) return 0;
 #if defined(ZELT_DOS)
   return LzEncodeFullInWindow(level, source, destination, n, WindowOf(memory));

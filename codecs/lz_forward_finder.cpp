@@ -197,7 +197,8 @@ Match ForwardFinder::Find(std::size_t p) {
   while (q < p && Load32(block_ + q) != four) q = quadNext_[q];
   if (q >= p) {
     std::uint16_t t = Oldest(tripleHead_[TripleBucket(here)], tripleNext_, lowest);
-    while (t < p && (block_[t] != here[0] || block_[t + 1] != here[1] || block_[t + 2] != here[2])) {
+    while (t < p &&
+           (block_[t] != here[0] || block_[t + 1] != here[1] || block_[t + 2] != here[2])) {
       t = tripleNext_[t];
     }
     if (t < p) return {3, p - t};

@@ -1,7 +1,7 @@
 // Which codec a block's method descriptor names, on both the packing and the unpacking side.
 #pragma once
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace zelt {

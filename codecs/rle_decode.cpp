@@ -21,8 +21,7 @@ bool Decode(Input& input, std::uint8_t* destination, std::uint16_t n) {
     if (control <= 0x7F) {
       const std::size_t run = control + 1;
       if (run > due) return false;
-      if (run > static_cast<std::size_t>(inEnd - in) && !input.Refill(in, inEnd, run))
-        return false;
+      if (run > static_cast<std::size_t>(inEnd - in) && !input.Refill(in, inEnd, run)) return false;
       std::memcpy(out, in, run);
       in += run;
       out += run;
@@ -39,8 +38,8 @@ bool Decode(Input& input, std::uint8_t* destination, std::uint16_t n) {
 
 }  // namespace
 
-bool RleDecodeBlock(const std::uint8_t* packed, std::size_t packedLength,
-                    std::uint8_t* destination, std::uint16_t n) {
+bool RleDecodeBlock(const std::uint8_t* packed, std::size_t packedLength, std::uint8_t* destination,
+                    std::uint16_t n) {
   PackedBuffer input{packed, packedLength};
   return Decode(input, destination, n);
 }

@@ -25,15 +25,24 @@ struct PatchRow {
 // Processed in this order; no target is the base of another row, so every copy starts from
 // the adapter's own Latin glyph.
 constexpr std::array<PatchRow, 18> kPatchTable{{
-    {'a', 0xA5, Mark::kOgonek, 0},   {'c', 0x86, Mark::kAcute, 0},
-    {'e', 0xA9, Mark::kOgonek, 0},   {'l', 0x88, Mark::kStroke, 0xC0},
-    {'n', 0xE4, Mark::kAcute, 0},    {'o', 0xA2, Mark::kAcute, 0},
-    {'s', 0x98, Mark::kAcute, 0},    {'z', 0xAB, Mark::kAcute, 0},
-    {'z', 0xBE, Mark::kDotAbove, 0}, {'A', 0xA4, Mark::kOgonek, 0},
-    {'C', 0x8F, Mark::kAcute, 0},    {'E', 0xA8, Mark::kOgonek, 0},
-    {'L', 0x9D, Mark::kStroke, 0x60}, {'N', 0xE3, Mark::kAcute, 0},
-    {'O', 0xE0, Mark::kAcute, 0},    {'S', 0x97, Mark::kAcute, 0},
-    {'Z', 0x8D, Mark::kAcute, 0},    {'Z', 0xBD, Mark::kDotAbove, 0},
+    {'a', 0xA5, Mark::kOgonek, 0},
+    {'c', 0x86, Mark::kAcute, 0},
+    {'e', 0xA9, Mark::kOgonek, 0},
+    {'l', 0x88, Mark::kStroke, 0xC0},
+    {'n', 0xE4, Mark::kAcute, 0},
+    {'o', 0xA2, Mark::kAcute, 0},
+    {'s', 0x98, Mark::kAcute, 0},
+    {'z', 0xAB, Mark::kAcute, 0},
+    {'z', 0xBE, Mark::kDotAbove, 0},
+    {'A', 0xA4, Mark::kOgonek, 0},
+    {'C', 0x8F, Mark::kAcute, 0},
+    {'E', 0xA8, Mark::kOgonek, 0},
+    {'L', 0x9D, Mark::kStroke, 0x60},
+    {'N', 0xE3, Mark::kAcute, 0},
+    {'O', 0xE0, Mark::kAcute, 0},
+    {'S', 0x97, Mark::kAcute, 0},
+    {'Z', 0x8D, Mark::kAcute, 0},
+    {'Z', 0xBD, Mark::kDotAbove, 0},
 }};
 
 using Rows = std::span<std::uint8_t>;
@@ -141,10 +150,18 @@ void DrawStroke(Rows d, std::uint8_t parameter) {
 
 void DrawMark(const PatchRow& row, Rows d) {
   switch (row.mark) {
-    case Mark::kOgonek: DrawOgonek(d); break;
-    case Mark::kAcute: DrawAcute(d); break;
-    case Mark::kDotAbove: DrawDotAbove(d); break;
-    case Mark::kStroke: DrawStroke(d, row.strokeParameter); break;
+    case Mark::kOgonek:
+      DrawOgonek(d);
+      break;
+    case Mark::kAcute:
+      DrawAcute(d);
+      break;
+    case Mark::kDotAbove:
+      DrawDotAbove(d);
+      break;
+    case Mark::kStroke:
+      DrawStroke(d, row.strokeParameter);
+      break;
   }
 }
 

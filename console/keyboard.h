@@ -10,5 +10,4 @@ void ReadKey();
 // terminal its own mode back. The exit cleanup calls it (through ReleaseScreenAtExit).
 void RestoreKeyboard();
 
-
 }  // namespace zelt

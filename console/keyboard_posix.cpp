@@ -70,7 +70,7 @@ void ReadRestOfKey(unsigned char first) {
     if (!NextByte(byte)) return;  // the Esc key itself
     if (byte == 'O') {            // SS3: one more byte
       NextByte(byte);
-    } else if (byte == '[') {     // CSI: parameters up to a final byte
+    } else if (byte == '[') {                             // CSI: parameters up to a final byte
       if (NextByte(byte) && byte == '[') NextByte(byte);  // the Linux console's F1..F5
       for (int i = 0; i < 32 && !(byte >= 0x40 && byte <= 0x7E); ++i)
         if (!NextByte(byte)) return;
@@ -125,7 +125,8 @@ void RestoreKeyboard() {
   if (!modeChanged) return;
   // Ended in the background (stopped and continued with bg): putting the mode back must not stop
   // the program again.
-  struct sigaction ignore{}, previous{};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGTTOU, &ignore, &previous);

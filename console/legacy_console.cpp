@@ -93,7 +93,8 @@ void LegacyConsole::Text(std::u16string_view run) {
     screen_.Put(cursor_, run.substr(0, take));
     run.remove_prefix(take);
     cursor_.column += static_cast<int>(take);
-    if (cursor_.column >= size_.column) {  // as a terminal does: the cursor waits in the last column
+    if (cursor_.column >=
+        size_.column) {  // as a terminal does: the cursor waits in the last column
       cursor_.column = size_.column - 1;
       pendingWrap_ = true;
     }

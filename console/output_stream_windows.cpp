@@ -39,7 +39,8 @@ std::string WholeCharacters(std::string_view bytes) {
   text += bytes;
   std::size_t end = text.size();
   std::size_t back = 0;
-  while (back < 4 && back < end && (static_cast<unsigned char>(text[end - 1 - back]) & 0xC0) == 0x80)
+  while (back < 4 && back < end &&
+         (static_cast<unsigned char>(text[end - 1 - back]) & 0xC0) == 0x80)
     ++back;
   if (back < end) {
     const auto lead = static_cast<unsigned char>(text[end - 1 - back]);
@@ -55,8 +56,7 @@ bool WriteConsoleText(std::u16string_view text) {
   while (!text.empty()) {
     DWORD written = 0;
     const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(text.size(), 16384));
-    if (!WriteConsoleW(Output(), text.data(), ask, &written, nullptr) || written == 0)
-      return false;
+    if (!WriteConsoleW(Output(), text.data(), ask, &written, nullptr) || written == 0) return false;
     text.remove_prefix(written);
   }
   return true;

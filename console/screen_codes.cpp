@@ -15,9 +15,17 @@ void Csi(std::string& out, std::string_view body) {
 
 }  // namespace
 
-void SaveCursor(std::string& out) { out += "\x1b" "7"; }
+void SaveCursor(std::string& out) {
+  out +=
+      "\x1b"
+      "7";
+}
 
-void RestoreCursor(std::string& out) { out += "\x1b" "8"; }
+void RestoreCursor(std::string& out) {
+  out +=
+      "\x1b"
+      "8";
+}
 
 void SetCursor(std::string& out, int column, int row) {
   Csi(out, std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H");
@@ -46,7 +54,10 @@ void ResetScrollRegion(std::string& out) { Csi(out, "r"); }
 
 void MakeRoomBelowCursor(std::string& out, int rows) {
   // Index (ESC D) is a line feed that keeps the column and is not changed by the tty driver.
-  for (int i = 0; i < rows; ++i) out += "\x1b" "D";
+  for (int i = 0; i < rows; ++i)
+    out +=
+        "\x1b"
+        "D";
   MoveCursorUp(out, rows);
 }
 

@@ -5,7 +5,6 @@
 #include <limits>
 #include <string>
 
-
 namespace zelt {
 namespace {
 
@@ -76,7 +75,7 @@ std::int64_t ScaleEstimate(std::int64_t a, std::int64_t b, std::int64_t c) {
   constexpr std::uint64_t kHigh = std::numeric_limits<std::int64_t>::max();
   if (!negative)
     return static_cast<std::int64_t>(quotient.high != 0 || quotient.low > kHigh ? kHigh
-                                                                                 : quotient.low);
+                                                                                : quotient.low);
   // Floor, not truncation: a negative quotient with a remainder goes one further down.
   if (remainder != 0 && ++quotient.low == 0) ++quotient.high;
   if (quotient.high != 0 || quotient.low > kHigh + 1)

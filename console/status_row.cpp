@@ -15,8 +15,8 @@ namespace {
 
 constexpr std::uint64_t kRedrawIntervalMs = 50;
 
-std::string rowText;      // the line the status row should show
-bool held = false;        // rowText is newer than what the screen shows
+std::string rowText;  // the line the status row should show
+bool held = false;    // rowText is newer than what the screen shows
 bool drawnBefore = false;
 std::uint64_t lastDrawnMs = 0;
 

@@ -8,8 +8,8 @@
 namespace zelt {
 
 struct StatusArea {
-  std::uint8_t reservedLines = 0;     // 2 while the bottom rows are reserved
-  std::int32_t savedCursor = -1;      // set while a progress write has the cursor on the status row
+  std::uint8_t reservedLines = 0;  // 2 while the bottom rows are reserved
+  std::int32_t savedCursor = -1;   // set while a progress write has the cursor on the status row
 };
 extern StatusArea statusArea;
 

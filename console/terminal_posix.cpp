@@ -1,6 +1,5 @@
 #include "console/terminal.h"
 
-
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -37,7 +36,7 @@ int ScreenRows() {
 
 void WatchTerminalResize() {
   if (watching) return;
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = NoteResize;
   action.sa_flags = SA_RESTART;  // a resize must not fail a write or a read
   sigemptyset(&action.sa_mask);

@@ -5,33 +5,36 @@
 
 // Registers as laid out in memory: eax 0, ebx 4, ecx 8, edx 12, esi 16, edi 20, ds 24, es 26,
 // carry 28. A segment of 0 stands for the data segment, which SS always is.
-static_assert(offsetof(zelt::dos::Registers, ds) == 24 && offsetof(zelt::dos::Registers, es) == 26 &&
+static_assert(offsetof(zelt::dos::Registers, ds) == 24 &&
+              offsetof(zelt::dos::Registers, es) == 26 &&
               offsetof(zelt::dos::Registers, carry) == 28 &&
               offsetof(zelt::dos::Registers, zero) == 29);
 
-#define ZELT_DOS_INTERRUPT(name, number) \
-  asm(".text\n"                                                                  \
-      ".globl " #name "\n" #name ":\n"                                           \
-      "  pushl %ebp\n  movl %esp, %ebp\n"                                        \
-      "  pushl %ebx\n  pushl %esi\n  pushl %edi\n  pushw %ds\n  pushw %es\n"     \
-      "  movl 8(%ebp), %eax\n"                                                   \
-      "  movw 26(%eax), %dx\n  testw %dx, %dx\n  jnz 1f\n  movw %ss, %dx\n1:\n"  \
-      "  movw %dx, %es\n"                                                        \
-      "  movw 24(%eax), %dx\n  testw %dx, %dx\n  jnz 1f\n  movw %ss, %dx\n1:\n"  \
-      "  pushw %dx\n  pushl 0(%eax)\n"                                           \
-      "  movl 4(%eax), %ebx\n  movl 8(%eax), %ecx\n  movl 12(%eax), %edx\n"      \
-      "  movl 16(%eax), %esi\n  movl 20(%eax), %edi\n"                           \
-      "  cmpb $0, 28(%eax)\n  je 2f\n  stc\n  jmp 3f\n2:\n  clc\n3:\n"           \
-      "  popl %eax\n  popw %ds\n"                                                \
-      "  int $" #number "\n"                                                     \
-      "  pushfw\n  pushl %eax\n  movw %ss, %ax\n  movw %ax, %ds\n"               \
-      "  movl 8(%ebp), %eax\n"                                                   \
-      "  movl %ebx, 4(%eax)\n  movl %ecx, 8(%eax)\n  movl %edx, 12(%eax)\n"      \
-      "  movl %esi, 16(%eax)\n  movl %edi, 20(%eax)\n  movw %es, 26(%eax)\n"     \
-      "  popl %ebx\n  movl %ebx, 0(%eax)\n"                                      \
-      "  popw %bx\n  movb %bl, %bh\n  andb $1, %bl\n  movb %bl, 28(%eax)\n"      \
+#define ZELT_DOS_INTERRUPT(name, number)                                        \
+  asm(".text\n"                                                                 \
+      ".globl " #name "\n" #name                                                \
+      ":\n"                                                                     \
+      "  pushl %ebp\n  movl %esp, %ebp\n"                                       \
+      "  pushl %ebx\n  pushl %esi\n  pushl %edi\n  pushw %ds\n  pushw %es\n"    \
+      "  movl 8(%ebp), %eax\n"                                                  \
+      "  movw 26(%eax), %dx\n  testw %dx, %dx\n  jnz 1f\n  movw %ss, %dx\n1:\n" \
+      "  movw %dx, %es\n"                                                       \
+      "  movw 24(%eax), %dx\n  testw %dx, %dx\n  jnz 1f\n  movw %ss, %dx\n1:\n" \
+      "  pushw %dx\n  pushl 0(%eax)\n"                                          \
+      "  movl 4(%eax), %ebx\n  movl 8(%eax), %ecx\n  movl 12(%eax), %edx\n"     \
+      "  movl 16(%eax), %esi\n  movl 20(%eax), %edi\n"                          \
+      "  cmpb $0, 28(%eax)\n  je 2f\n  stc\n  jmp 3f\n2:\n  clc\n3:\n"          \
+      "  popl %eax\n  popw %ds\n"                                               \
+      "  int $" #number                                                         \
+      "\n"                                                                      \
+      "  pushfw\n  pushl %eax\n  movw %ss, %ax\n  movw %ax, %ds\n"              \
+      "  movl 8(%ebp), %eax\n"                                                  \
+      "  movl %ebx, 4(%eax)\n  movl %ecx, 8(%eax)\n  movl %edx, 12(%eax)\n"     \
+      "  movl %esi, 16(%eax)\n  movl %edi, 20(%eax)\n  movw %es, 26(%eax)\n"    \
+      "  popl %ebx\n  movl %ebx, 0(%eax)\n"                                     \
+      "  popw %bx\n  movb %bl, %bh\n  andb $1, %bl\n  movb %bl, 28(%eax)\n"     \
       "  shrb $6, %bh\n  andb $1, %bh\n  movb %bh, 29(%eax)\n"                  \
-      "  popw %es\n  popw %ds\n  popl %edi\n  popl %esi\n  popl %ebx\n"          \
+      "  popw %es\n  popw %ds\n  popl %edi\n  popl %esi\n  popl %ebx\n"         \
       "  popl %ebp\n  retl\n")
 
 ZELT_DOS_INTERRUPT(dos_int21, 0x21);

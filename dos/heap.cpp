@@ -61,7 +61,8 @@ void Free(void* p) {
     after = after->next;
   }
   block->next = after;
-  if (after != nullptr && reinterpret_cast<char*>(block) + block->size == reinterpret_cast<char*>(after)) {
+  if (after != nullptr &&
+      reinterpret_cast<char*>(block) + block->size == reinterpret_cast<char*>(after)) {
     block->size += after->size;
     block->next = after->next;
   }

@@ -104,13 +104,11 @@ std::uint64_t AtomicFetchAdd8(volatile void* place, std::uint64_t value, int) {
   return before;
 }
 
-bool AtomicCompareExchange8(volatile void* place, void* expected, std::uint64_t desired, int,
-                            int) {
+bool AtomicCompareExchange8(volatile void* place, void* expected, std::uint64_t desired, int, int) {
   return CompareExchange(place, expected, desired);
 }
 
-bool AtomicCompareExchange1(volatile void* place, void* expected, std::uint8_t desired, int,
-                            int) {
+bool AtomicCompareExchange1(volatile void* place, void* expected, std::uint8_t desired, int, int) {
   return CompareExchange(place, expected, desired);
 }
 }

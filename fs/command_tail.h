@@ -47,8 +47,8 @@ bool TakeCommandTail(std::string_view tail);
 
 extern std::size_t scanPosition;
 
-char CurrentChar();   // the character at scanPosition (the carriage return at the end)
-void Advance();       // one character on, never past the carriage return
+char CurrentChar();  // the character at scanPosition (the carriage return at the end)
+void Advance();      // one character on, never past the carriage return
 void StepBack();
 bool IsBlank(char c);
 // Command and option letters fold a to z only.

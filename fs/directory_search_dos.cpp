@@ -87,8 +87,8 @@ void TakeLongRecord(LongFindData& item) {
 }
 
 void TakeClassicArea(const OpenSearch& search, LongFindData& item) {
-  FillItem(item, search.area.attributes, search.area.dateTime, search.area.size,
-           search.area.name, sizeof search.area.name);
+  FillItem(item, search.area.attributes, search.area.dateTime, search.area.size, search.area.name,
+           sizeof search.area.name);
 }
 
 // Points DOS at the search's own transfer area (int 21h 1Ah).

@@ -27,8 +27,6 @@ namespace zelt {
 
 namespace {
 
-
-
 // A name is stored faithfully only when it converts to code page 852 and holds neither the
 // system's separator nor a control character.
 bool NameAllowed(std::string_view host, std::string& cp852) {

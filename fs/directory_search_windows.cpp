@@ -52,8 +52,8 @@ bool NameAllowed(const std::wstring& wide, std::string& cp852) {
 bool FollowLink(const std::wstring& path, const WIN32_FIND_DATAW& data, bool withDirectories,
                 LongFindData& item) {
   const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     if (withDirectories) return false;
     item.broken = true;
@@ -106,13 +106,12 @@ std::vector<LongFindData> HostCollect(std::string_view mask, std::uint16_t attri
   const std::wstring pattern = WidePath(DirPart(mask) + "*");
   WIN32_FIND_DATAW data;
   const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
-                                         FindExSearchNameMatch, nullptr,
-                                         FIND_FIRST_EX_LARGE_FETCH);
+                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    endStatus = error == ERROR_FILE_NOT_FOUND                                    ? kNoMoreItems
+    endStatus = error == ERROR_FILE_NOT_FOUND                               ? kNoMoreItems
                 : error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY ? kPathNotFound
-                                                                                : kAccessDenied;
+                                                                            : kAccessDenied;
     return found;
   }
   std::vector<Found> names;

@@ -149,8 +149,7 @@ std::size_t ReadThroughWindow(File& file, std::uint8_t* out, std::size_t n) {
     }
     EnsureBuffer(file);
     file.bufferStart = file.position;
-    file.bufferLength =
-        ReadAt(file, file.buffer.data(), kFileWindowSize, file.position, n - done);
+    file.bufferLength = ReadAt(file, file.buffer.data(), kFileWindowSize, file.position, n - done);
     if (file.bufferLength == 0) break;
   }
   return done;
@@ -216,8 +215,8 @@ void WriteBytes(File& file, const void* source, std::size_t n) {
   const auto* in = static_cast<const std::uint8_t*>(source);
   // The window either holds read-ahead bytes, which a write makes stale, or pending bytes that
   // this write must continue.
-  if (!file.dirty || file.bufferStart + static_cast<std::int64_t>(file.bufferLength) !=
-                         file.position) {
+  if (!file.dirty ||
+      file.bufferStart + static_cast<std::int64_t>(file.bufferLength) != file.position) {
     FlushWindow(file);
     file.bufferStart = file.position;
   }

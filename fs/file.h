@@ -19,7 +19,7 @@ constexpr int kShortReadError = 100;
 
 struct File {
   std::intptr_t handle = -1;  // the host's handle; -1 when closed
-  std::string name;  // the bound name, in system form (code page 852, backslashes)
+  std::string name;           // the bound name, in system form (code page 852, backslashes)
   // The open directory whose handle the name's last component is relative to, for a host that
   // makes files relative to their directory (fs/output_directories.h); -1 for a plain name.
   std::intptr_t directory = -1;
@@ -45,8 +45,8 @@ struct File {
   ~File();  // closes the handle without reporting anything
 };
 
-int IoResult();                 // returns and clears the pending error (0 = none)
-void SetIoError(int code);      // keeps the first error since the last query
+int IoResult();             // returns and clears the pending error (0 = none)
+void SetIoError(int code);  // keeps the first error since the last query
 
 void BindFile(File& file, std::string_view name);
 void OpenExisting(File& file, Access access);  // one-byte records, at position 0

@@ -75,8 +75,9 @@ std::intptr_t Open(std::string_view name, std::uint8_t access, std::uint8_t acti
 }  // namespace
 
 std::intptr_t HostOpen(std::string_view name, OpenMode mode, FileStamp& stamp) {
-  const std::intptr_t handle = mode == OpenMode::kCreate ? Open(name, 2, 0x12)
-                               : Open(name, mode == OpenMode::kRead ? 0 : 2, 0x01);
+  const std::intptr_t handle = mode == OpenMode::kCreate
+                                   ? Open(name, 2, 0x12)
+                                   : Open(name, mode == OpenMode::kRead ? 0 : 2, 0x01);
   if (handle == kNoHandle) return kNoHandle;
   // A device (CON, NUL...) opens like a file; only files are taken.
   Registers r;
@@ -133,9 +134,9 @@ std::size_t HostReadAtInto(std::intptr_t handle, const ReadPart* parts, std::siz
   std::size_t done = 0;
   for (std::size_t i = 0; i < count; ++i) {
     int error = 0;
-    const std::size_t got = HostReadAt(handle, static_cast<std::uint8_t*>(parts[i].destination),
-                                       parts[i].length, offset + static_cast<std::int64_t>(done),
-                                       parts[i].length, error);
+    const std::size_t got =
+        HostReadAt(handle, static_cast<std::uint8_t*>(parts[i].destination), parts[i].length,
+                   offset + static_cast<std::int64_t>(done), parts[i].length, error);
     if (error != 0) SetIoError(error);
     done += got;
     if (got < parts[i].length) break;

@@ -198,8 +198,8 @@ std::uint32_t DosTimeFromUnix(std::int64_t seconds) {
   int year = local.tm_year + 1900;
   if (year < 1980) return 0x00210000;  // 1980-01-01 00:00:00
   if (year > 2107) return (127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u;
-  const std::uint32_t date = (std::uint32_t(year - 1980) << 9) | (std::uint32_t(local.tm_mon + 1) << 5) |
-                             std::uint32_t(local.tm_mday);
+  const std::uint32_t date = (std::uint32_t(year - 1980) << 9) |
+                             (std::uint32_t(local.tm_mon + 1) << 5) | std::uint32_t(local.tm_mday);
   const std::uint32_t time = (std::uint32_t(local.tm_hour) << 11) |
                              (std::uint32_t(local.tm_min) << 5) | (std::uint32_t(local.tm_sec / 2));
   return (date << 16) | time;
@@ -305,7 +305,7 @@ bool HostLock(std::intptr_t handle, FileLock lock) {
     if (lock == FileLock::kWriter) {
       result = flock(fd, LOCK_EX | LOCK_NB);
     } else {
-      struct flock range{};
+      struct flock range {};
       range.l_type = lock == FileLock::kReader ? F_RDLCK : F_WRLCK;
       range.l_whence = SEEK_SET;
       range.l_start = kInPlaceByte;

@@ -39,10 +39,9 @@ std::intptr_t HostOpen(std::string_view name, OpenMode mode, FileStamp& stamp) {
   const DWORD disposition = mode == OpenMode::kCreate ? CREATE_ALWAYS : OPEN_EXISTING;
   // Others may read and write meanwhile, as with the POSIX host; renaming and deleting the open
   // file is allowed too, so that a finished temporary file can be put in place.
-  const HANDLE handle =
-      CreateFileW(WidePath(name).c_str(), access,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
-                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = CreateFileW(WidePath(name).c_str(), access,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     SetIoError(LastErrorCode());
     return kNoHandle;
@@ -62,8 +61,8 @@ std::intptr_t HostOpen(std::string_view name, OpenMode mode, FileStamp& stamp) {
 // CREATE_NEW fails on any existing name, a link included, and never follows one.
 std::intptr_t HostCreateNew(std::string_view name) {
   const HANDLE handle = CreateFileW(WidePath(name).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     SetIoError(LastErrorCode());
     return kNoHandle;
@@ -98,9 +97,9 @@ std::size_t HostReadAtInto(std::intptr_t handle, const ReadPart* parts, std::siz
   for (std::size_t i = 0; i < count; ++i) {
     auto* destination = static_cast<std::uint8_t*>(parts[i].destination);
     int error = 0;
-    const std::size_t got = HostReadAt(handle, destination, parts[i].length,
-                                       offset + static_cast<std::int64_t>(done), parts[i].length,
-                                       error);
+    const std::size_t got =
+        HostReadAt(handle, destination, parts[i].length, offset + static_cast<std::int64_t>(done),
+                   parts[i].length, error);
     if (error != 0) SetIoError(error);
     done += got;
     if (got < parts[i].length) break;
@@ -178,8 +177,8 @@ std::uint8_t GetAttributes(std::string_view name) {
     SetIoError(LastErrorCode());
     return 0;
   }
-  return static_cast<std::uint8_t>(attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem |
-                                                 kAttrDirectory | kAttrArchive));
+  return static_cast<std::uint8_t>(
+      attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrDirectory | kAttrArchive));
 }
 
 void SetAttributes(std::string_view name, std::uint8_t attributes) {
@@ -199,8 +198,7 @@ void SetAttributes(std::string_view name, std::uint8_t attributes) {
 
 // A name the system refuses names no file either.
 bool HostIsMissingError(int code) {
-  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ||
-         code == ERROR_INVALID_NAME;
+  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME;
 }
 
 bool HostIsExistingError(int code) {
@@ -259,9 +257,9 @@ bool FileIdentity(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
 }  // namespace
 
 bool HostIsAt(std::intptr_t handle, std::string_view name) {
-  const HANDLE named = CreateFileW(WidePath(name).c_str(), 0,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE named =
+      CreateFileW(WidePath(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION a, b;
   const bool same = FileIdentity(AsHandle(handle), a) && FileIdentity(named, b) &&
@@ -277,13 +275,13 @@ std::string HostLinkTarget(std::string_view name) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
     return std::string(name);
-  const HANDLE target = CreateFileW(path.c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE target =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (target == INVALID_HANDLE_VALUE) return std::string(name);
   std::wstring final(32768, L'\0');
-  const DWORD length = GetFinalPathNameByHandleW(target, final.data(),
-                                                 static_cast<DWORD>(final.size()), 0);
+  const DWORD length =
+      GetFinalPathNameByHandleW(target, final.data(), static_cast<DWORD>(final.size()), 0);
   CloseHandle(target);
   if (length == 0 || length >= final.size()) return std::string(name);
   final.resize(length);

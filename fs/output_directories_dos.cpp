@@ -24,8 +24,9 @@ DirectoryStep HostEnterDirectory(const HostDirectory&, std::string_view path, st
   const std::string name(path);
   std::uint8_t attributes = 0;
   const int error = dos::AttributesOf(name.c_str(), attributes);
-  if (error == 0) return (attributes & kAttrDirectory) != 0 ? DirectoryStep::kExisted
-                                                            : DirectoryStep::kCannotMake;
+  if (error == 0)
+    return (attributes & kAttrDirectory) != 0 ? DirectoryStep::kExisted
+                                              : DirectoryStep::kCannotMake;
   if (error != 2 && error != 3) return DirectoryStep::kCannotMake;
   return dos::MakeDirectory(name.c_str()) == 0 ? DirectoryStep::kMade : DirectoryStep::kCannotMake;
 }

@@ -106,8 +106,7 @@ std::intptr_t HostCreateIn(const HostDirectory&, std::string_view name) {
   }
   const int error = IoResult();
   // A file that this run made stands where DOS puts this name: it stays, this entry fails.
-  SetIoError(error == kFileExists && RestoredInThisRun(std::string(name)) ? kAccessDenied
-                                                                           : error);
+  SetIoError(error == kFileExists && RestoredInThisRun(std::string(name)) ? kAccessDenied : error);
   return kNoHandle;
 }
 

@@ -92,9 +92,8 @@ bool BuildCommandTail(int, char**, const char** refused) {
 std::string OwnProgramPath() {
   // The environment's strings end with an empty one; a count of 1 and the program's full path
   // follow.
-  const std::uint16_t environment =
-      static_cast<std::uint16_t>(dos::FarByte(dos::ProgramPrefix(), 0x2C) |
-                                 (dos::FarByte(dos::ProgramPrefix(), 0x2D) << 8));
+  const std::uint16_t environment = static_cast<std::uint16_t>(
+      dos::FarByte(dos::ProgramPrefix(), 0x2C) | (dos::FarByte(dos::ProgramPrefix(), 0x2D) << 8));
   std::uint32_t at = 0;
   while (at + 1 < 0x8000 && (dos::FarByte(environment, static_cast<std::uint16_t>(at)) != 0 ||
                              dos::FarByte(environment, static_cast<std::uint16_t>(at + 1)) != 0))

@@ -29,7 +29,7 @@ void InitPlatform() {
   // closed descriptor.
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
     if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", O_RDONLY) != fd) break;
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = NoteBreak;
   sigemptyset(&action.sa_mask);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);

@@ -72,8 +72,9 @@ std::array<char, 11> Fields(std::string_view text) {
   std::array<char, 11> fields;
   fields.fill(' ');
   const std::size_t dot = text.find('.');
-  const std::string_view parts[2] = {
-      text.substr(0, dot), dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1)};
+  const std::string_view parts[2] = {text.substr(0, dot), dot == std::string_view::npos
+                                                              ? std::string_view()
+                                                              : text.substr(dot + 1)};
   const std::size_t start[2] = {0, 8}, width[2] = {8, 3};
   for (int p = 0; p < 2; ++p) {
     std::size_t k = 0;

@@ -52,8 +52,8 @@ std::uint32_t DosTimeFromFileTime(const FILETIME& fileTime) {
     return kFirst;
   if (local.wYear < 1980) return kFirst;
   if (local.wYear > 2107) return kLast;
-  const std::uint32_t date = (std::uint32_t(local.wYear - 1980) << 9) |
-                             (std::uint32_t(local.wMonth) << 5) | local.wDay;
+  const std::uint32_t date =
+      (std::uint32_t(local.wYear - 1980) << 9) | (std::uint32_t(local.wMonth) << 5) | local.wDay;
   const std::uint32_t time = (std::uint32_t(local.wHour) << 11) |
                              (std::uint32_t(local.wMinute) << 5) | (local.wSecond / 2u);
   return (date << 16) | time;

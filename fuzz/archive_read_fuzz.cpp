@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(fields.payloadOffset <= entry.bodyEnd);
       if (!fields.damaged && fields.size != kNoSize) {
         MemorySink restored;
-        const PayloadResult result = ReadFilePayload(reader, entry, fields, restored, plain.data(),
-                                                     packed.data(), nullptr);
+        const PayloadResult result =
+            ReadFilePayload(reader, entry, fields, restored, plain.data(), packed.data(), nullptr);
         Check(result != PayloadResult::kOutputFailed);
         // Decoded straight from the archive, as the stub does, the payload is the same.
         MemorySink streamed;

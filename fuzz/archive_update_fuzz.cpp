@@ -59,7 +59,8 @@ void Repack(ByteSink& sink, const std::string& name, const std::string& contents
   WriteNumberField(writer, kTagBlock, blockSize, 2);
   EndFields(writer);
   for (std::size_t at = 0; at < contents.size(); at += blockSize) {
-    const auto n = static_cast<std::uint16_t>(std::min<std::size_t>(blockSize, contents.size() - at));
+    const auto n =
+        static_cast<std::uint16_t>(std::min<std::size_t>(blockSize, contents.size() - at));
     const auto* plain = reinterpret_cast<const std::uint8_t*>(contents.data() + at);
     const std::uint16_t p = EncodeBlock(method, plain, packed.data(), n, encoderMemory);
     Check(WriteDataBlock(writer, method, plain, n, packed.data(), p));

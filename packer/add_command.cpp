@@ -17,8 +17,8 @@
 #include "fs/threads.h"
 #include "packer/archive_files.h"
 #include "packer/archive_name.h"
-#include "packer/open_archive.h"
 #include "packer/block_coder.h"
+#include "packer/open_archive.h"
 #include "packer/pack_file.h"
 #include "select/command_settings.h"
 #include "select/file_queue.h"
@@ -120,8 +120,8 @@ void AddCommand() {
   NewArchive copy;  // its file is made only once the command knows that the archive changes
   ResolveArchiveName(false);
   // Locked until the program ends; a new archive's name is claimed by an empty file.
-  const bool existed = OpenArchiveForWriting(run.oldArchive, Access::kRead, false, true) ==
-                       ArchiveClaim::kExisting;
+  const bool existed =
+      OpenArchiveForWriting(run.oldArchive, Access::kRead, false, true) == ArchiveClaim::kExisting;
   bool create = !existed;
   OpenStatusArea();
 

@@ -44,8 +44,7 @@ void CreateNewArchive(NewArchive& archive);
 // Creates the temporary copy beside the archive, writes the stub (the /s file, or the `start`
 // bytes in front of `old`, the old archive), the start magic and the label. `start` becomes the
 // length of the stub now in front of the new archive.
-void SetUpNewArchive(NewArchive& archive, File& old, const std::string& label,
-                     std::int32_t& start);
+void SetUpNewArchive(NewArchive& archive, File& old, const std::string& label, std::int32_t& start);
 
 // Copies one entry of the old archive, header and body, to the end of the new one.
 void CopyEntryToNewArchive(NewArchive& archive, EntryReader& reader, const Entry& entry);

@@ -14,9 +14,8 @@ bool ReleaseDecoded(BlockCoder& coder) {
   return decoded;
 }
 
-bool DecodeBlocksOnThreads(void* context, ByteSource& source, std::int64_t from,
-                           std::int64_t end, std::uint32_t bytes, std::uint8_t* plain,
-                           std::uint8_t* packed) {
+bool DecodeBlocksOnThreads(void* context, ByteSource& source, std::int64_t from, std::int64_t end,
+                           std::uint32_t bytes, std::uint8_t* plain, std::uint8_t* packed) {
   BlockCoder& coder = *static_cast<BlockCoder*>(context);
   if (!CoderStarted(coder)) StartBlockCoder(coder, ThreadsToUse());
   if (!HasWorkers(coder)) return DecodeDataBlocks(source, from, end, bytes, plain, packed);

@@ -135,7 +135,8 @@ void RunCodingJob(CodingJob& job, LzEncoderMemory& memory) {
     case CodingKind::kPass:
       break;
     case CodingKind::kEncode:
-      job.packedLength = EncodeBlock(job.descriptor, job.plain.get(), job.packed.get(), job.n, memory);
+      job.packedLength =
+          EncodeBlock(job.descriptor, job.plain.get(), job.packed.get(), job.n, memory);
       break;
     case CodingKind::kDecode:
       job.decoded =

@@ -56,10 +56,10 @@ void RunCodingJob(CodingJob& job, LzEncoderMemory& memory);
 struct CoderThreads;
 
 struct BlockCoder {
-  std::vector<CodingJob> jobs;  // the ring
-  std::size_t oldest = 0;       // ring index of the oldest job in flight
-  std::size_t inFlight = 0;     // jobs submitted and not yet released
-  LzEncoderMemory ownerMemory;  // for the jobs the owner codes; each worker has its own
+  std::vector<CodingJob> jobs;            // the ring
+  std::size_t oldest = 0;                 // ring index of the oldest job in flight
+  std::size_t inFlight = 0;               // jobs submitted and not yet released
+  LzEncoderMemory ownerMemory;            // for the jobs the owner codes; each worker has its own
   std::unique_ptr<CoderThreads> threads;  // null with one thread
 
   BlockCoder();

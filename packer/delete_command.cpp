@@ -89,8 +89,8 @@ void CompactInPlace(File& archive, std::int32_t start, std::int64_t labelOffset,
   SeekFile(archive, labelOffset);
   BeginEntries(reader, source, label);
   std::vector<std::uint8_t> buffer;
-  std::int64_t write = reader.next;        // where the next kept byte goes
-  std::int64_t runStart = 0, runEnd = 0;   // kept entries not yet moved: [runStart, runEnd)
+  std::int64_t write = reader.next;       // where the next kept byte goes
+  std::int64_t runStart = 0, runEnd = 0;  // kept entries not yet moved: [runStart, runEnd)
   const auto moveRun = [&] {
     if (runEnd == runStart) return;
     if (buffer.empty()) buffer.resize(kMoveChunk);

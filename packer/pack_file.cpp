@@ -241,7 +241,8 @@ void WriteStep(PackPipeline& pipe) {
     } else if (WriteHead(pipe, file)) {
       return;
     }
-    if (file.oldReader != nullptr) CopyEntryToNewArchive(pipe.archive, *file.oldReader, file.oldEntry);
+    if (file.oldReader != nullptr)
+      CopyEntryToNewArchive(pipe.archive, *file.oldReader, file.oldEntry);
     pending.pop_front();
     return;
   }
@@ -266,8 +267,7 @@ void RunPipeline(PackPipeline& pipe, bool fromQueue) {
 void MakeRoomForOneMore(PackPipeline& pipe) {
   const std::deque<PendingFile>& pending = pipe.pending;
   const auto full = [&] {
-    return !pending.empty() &&
-           (pending.back().unread != 0 || pending.size() >= kMaxPendingFiles);
+    return !pending.empty() && (pending.back().unread != 0 || pending.size() >= kMaxPendingFiles);
   };
   while (full()) {
     ReadAhead(pipe, false);

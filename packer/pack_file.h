@@ -24,27 +24,27 @@ enum class PackMode { kNormal, kUpdate };
 enum class PendingOutcome { kPack, kCannotOpen, kTooBig, kKeep };
 
 struct PendingFile {
-  QueueNode node;                 // as found; node.size is the size the walker saw
+  QueueNode node;  // as found; node.size is the size the walker saw
   PackMode mode = PackMode::kNormal;
   std::string stored;
   bool directory = false;
   PendingOutcome outcome = PendingOutcome::kPack;
-  std::uint32_t size = 0;         // what the file held at opening, which is what is stored
-  bool coded = false;             // DataBlocks through the encoder, else the bytes as they are
-  std::uint32_t unread = 0;       // bytes the reader has still to read
-  std::uint32_t unwritten = 0;    // bytes the writer has still to put out
-  bool readByPool = false;        // the blocks are read on the pool's threads, not here
+  std::uint32_t size = 0;       // what the file held at opening, which is what is stored
+  bool coded = false;           // DataBlocks through the encoder, else the bytes as they are
+  std::uint32_t unread = 0;     // bytes the reader has still to read
+  std::uint32_t unwritten = 0;  // bytes the writer has still to put out
+  bool readByPool = false;      // the blocks are read on the pool's threads, not here
   std::unique_ptr<File> data;
-  FileStamp opened;               // the file as it was when packing began
-  std::int64_t delivered = 0;     // bytes the file gave; a file that shrank leaves zeros
-  bool changed = false;           // known once the last block is read
+  FileStamp opened;            // the file as it was when packing began
+  std::int64_t delivered = 0;  // bytes the file gave; a file that shrank leaves zeros
+  bool changed = false;        // known once the last block is read
   EntryWriter writer;
   bool headWritten = false;
   // Update: the old entry, copied as it is when the file is not packed anew (kKeep, or a file
   // that cannot be packed).
   EntryReader* oldReader = nullptr;
   Entry oldEntry;
-  std::int64_t keptBytes = 0;     // counted as done when the old entry is kept
+  std::int64_t keptBytes = 0;  // counted as done when the old entry is kept
 };
 
 // One run of packing: the pool that codes the blocks, the new archive they go to, the queue the

@@ -34,7 +34,8 @@ void Fill(PayloadsAhead& ahead) {
   BlockCoder& coder = ahead.coder;
   while (!CoderFull(coder)) {
     if (ahead.entries.empty() || ahead.entries.back().complete) {
-      if (ahead.walkEnded || ahead.entries.size() >= kMaxAheadEntries || !FindNextEntry(ahead)) return;
+      if (ahead.walkEnded || ahead.entries.size() >= kMaxAheadEntries || !FindNextEntry(ahead))
+        return;
     }
     AheadEntry& last = ahead.entries.back();
     CodingJob& job = FreeJob(coder);
@@ -88,9 +89,8 @@ void StopPayloadsAhead(PayloadsAhead& ahead) {
 }
 
 PayloadResult ReadPayloadAhead(void* context, EntryReader& reader, const Entry& entry,
-                               const FileEntryFields& fields, ByteSink& output,
-                               std::uint8_t* plain, std::uint8_t* packed,
-                               PayloadProgress progress) {
+                               const FileEntryFields& fields, ByteSink& output, std::uint8_t* plain,
+                               std::uint8_t* packed, PayloadProgress progress) {
   PayloadsAhead& ahead = *static_cast<PayloadsAhead*>(context);
   if (!ahead.active || fields.comp != kCompBlocks || fields.size == 0)
     return ReadFilePayload(reader, entry, fields, output, plain, packed, progress);

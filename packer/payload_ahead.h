@@ -52,8 +52,7 @@ void StopPayloadsAhead(PayloadsAhead& ahead);
 
 // A PayloadReader with the contract of ReadFilePayload; `context` is the PayloadsAhead.
 PayloadResult ReadPayloadAhead(void* context, EntryReader& reader, const Entry& entry,
-                               const FileEntryFields& fields, ByteSink& output,
-                               std::uint8_t* plain, std::uint8_t* packed,
-                               PayloadProgress progress);
+                               const FileEntryFields& fields, ByteSink& output, std::uint8_t* plain,
+                               std::uint8_t* packed, PayloadProgress progress);
 
 }  // namespace zelt

@@ -61,9 +61,8 @@ void ShowUsage(bool detailed) {
   UsageLine("Sposób użycia:");
   WriteText("  ");
   WriteName(OwnProgramName());
-  UsageLine(carriesArchive
-                ? " komenda [paczka[.zel]|. [gdzie-rozpakować\\] [pliki]] [/opcje]"
-                : " komenda paczka[.zel] [gdzie-rozpakować\\] [pliki] [/opcje]");
+  UsageLine(carriesArchive ? " komenda [paczka[.zel]|. [gdzie-rozpakować\\] [pliki]] [/opcje]"
+                           : " komenda paczka[.zel] [gdzie-rozpakować\\] [pliki] [/opcje]");
   WriteLine();
   UsageLine("Komendy:");
   UsageLine("  ? - dokładniejsza informacja o sposobie użycia");

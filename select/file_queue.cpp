@@ -212,8 +212,7 @@ bool QueuedAsAnotherName(const FileQueue& queue, std::string_view name) {
   return StoredName(NameOf(queue, at, HeadAt(queue, at))) != StoredName(name);
 }
 
-void AddFound(FileQueue& queue, std::string_view prefix, const LongFindData& item,
-              bool exclude) {
+void AddFound(FileQueue& queue, std::string_view prefix, const LongFindData& item, bool exclude) {
   std::string name(prefix);
   name += item.longName;
   const bool directory = (item.attributes & kAttrDirectory) != 0;

@@ -69,18 +69,16 @@ void ReportUnreadable(DirectoryWalk& walk, std::string_view prefix, bool exclude
 }
 
 // Reports an item that cannot be queued; false when it can.
-bool Refused(DirectoryWalk& walk, std::string_view prefix, const LongFindData& item,
-             bool exclude) {
+bool Refused(DirectoryWalk& walk, std::string_view prefix, const LongFindData& item, bool exclude) {
   const bool directory = (item.attributes & kAttrDirectory) != 0;
-  const bool nameOk =
-      item.nameAllowed &&
-      StoredName(std::string(prefix) + item.longName).size() + (directory ? 1 : 0) <=
-          kMaxStoredName;
+  const bool nameOk = item.nameAllowed && StoredName(std::string(prefix) + item.longName).size() +
+                                                  (directory ? 1 : 0) <=
+                                              kMaxStoredName;
   const bool sizeOk = directory || item.size < kMaxArchiveSize;
   // A name that folds to one already queued would be merged with it, or dropped.
   const bool twin = nameOk && !exclude &&
-                    QueuedAsAnotherName(walk.queue, std::string(prefix) + item.longName +
-                                        (directory ? "\\" : ""));
+                    QueuedAsAnotherName(
+                        walk.queue, std::string(prefix) + item.longName + (directory ? "\\" : ""));
   if (nameOk && sizeOk && !twin) return false;
   // An exclusion removes; what could never be queued needs no line.
   if (exclude || !FirstReport(walk, prefix, item)) return true;
@@ -153,8 +151,8 @@ bool WalkMask(DirectoryWalk& walk, const std::string& mask, bool directoryEntrie
 
   if (recursive) {
     const std::string nameMask = NamePart(fileMask);
-    for (FindFirstLong(prefix + "*.*", kWithDirectories, classic, handle, item);
-         searchStatus == 0; FindNextLong(handle, item)) {
+    for (FindFirstLong(prefix + "*.*", kWithDirectories, classic, handle, item); searchStatus == 0;
+         FindNextLong(handle, item)) {
       // Names beginning with a full stop are never entered: ".", ".." and hidden trees alike.
       if ((item.attributes & kAttrDirectory) == 0 || item.hostName.starts_with('.') ||
           Refused(walk, prefix, item, exclude))

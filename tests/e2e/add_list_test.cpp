@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <random>
-#include <unistd.h>
 
 #include "tests/e2e/archive_bytes.h"
 #include "tests/e2e/harness.h"
@@ -16,9 +16,9 @@ namespace {
 
 const std::time_t kJune = UtcTime(1999, 6, 15, 12, 30, 0);
 
-const std::string kWorkedExample =
-    Archive({Entry("EMPTY\\", "Archive", std::string(1, '\0')),
-             Entry("A.TXT", "Archive", FileFields(3, 0x20, kJune1999) + std::string(1, '\0') + "abc")});
+const std::string kWorkedExample = Archive(
+    {Entry("EMPTY\\", "Archive", std::string(1, '\0')),
+     Entry("A.TXT", "Archive", FileFields(3, 0x20, kJune1999) + std::string(1, '\0') + "abc")});
 
 TEST(Add, BuildsTheWorkedExampleByCreateAndUpdate) {
   Sandbox box;
@@ -62,17 +62,21 @@ TEST(List, PrintsTheTableWithDirectoriesAndTotals) {
   EXPECT_EQ(r.exitCode, 0);
 
   r = box.Run({"v", "arch", "*.doc"});
-  EXPECT_EQ(r.out.substr(r.out.find("═\n") + std::string("═\n").size()), "\nW paczce nie ma takich plików\n        89 = 1 kB\n");
+  EXPECT_EQ(r.out.substr(r.out.find("═\n") + std::string("═\n").size()),
+            "\nW paczce nie ma takich plików\n        89 = 1 kB\n");
 }
 
 TEST(List, EmptyCommentOnlyLabelAndPlurals) {
   Sandbox box;
   box.WriteFile("empty.zel", Archive({}));
   RunResult r = box.Run({"l", "empty.zel"});
-  EXPECT_EQ(r.out, kBanner + "Paczka  empty.zel\n       ═══════════\n\nPaczka jest pusta\n        14 = 1 kB\n");
+  EXPECT_EQ(
+      r.out,
+      kBanner + "Paczka  empty.zel\n       ═══════════\n\nPaczka jest pusta\n        14 = 1 kB\n");
 
   // A comment alone shows the comment (no wait without a terminal) and no heading.
-  const std::string comment = Entry("Comment", "Comment", Field("Size", U16(5)) + std::string(1, '\0') + "Hello");
+  const std::string comment =
+      Entry("Comment", "Comment", Field("Size", U16(5)) + std::string(1, '\0') + "Hello");
   box.WriteFile("c.zel", Archive({comment}, "Etykieta"));
   r = box.Run({"l", "c"});
   EXPECT_NE(r.out.find("═\nEtykieta\n\nHello\n\nPaczka jest pusta\n"), std::string::npos) << r.out;
@@ -80,7 +84,9 @@ TEST(List, EmptyCommentOnlyLabelAndPlurals) {
   // Two, five and twelve files: the endings; sizes in kB rounded up.
   std::vector<std::string> entries;
   for (int i = 0; i < 12; ++i)
-    entries.push_back(Entry("F" + std::to_string(i), "Archive", FileFields(i == 0 ? 1025 : 0, 0x20, kJune1999) + std::string(1, '\0') + std::string(i == 0 ? 1025 : 0, 'x')));
+    entries.push_back(Entry("F" + std::to_string(i), "Archive",
+                            FileFields(i == 0 ? 1025 : 0, 0x20, kJune1999) + std::string(1, '\0') +
+                                std::string(i == 0 ? 1025 : 0, 'x')));
   const struct {
     int files;
     std::string totals;
@@ -89,21 +95,30 @@ TEST(List, EmptyCommentOnlyLabelAndPlurals) {
                  {5, "      1025 = 2 kB        5 plików\n"},
                  {12, "      1025 = 2 kB        12 plików\n"}};
   for (const auto& p : plurals) {
-    box.WriteFile("n.zel", Archive(std::vector<std::string>(entries.begin(), entries.begin() + p.files)));
+    box.WriteFile("n.zel",
+                  Archive(std::vector<std::string>(entries.begin(), entries.begin() + p.files)));
     r = box.Run({"l", "n"});
     EXPECT_NE(r.out.find("──────────\n" + p.totals), std::string::npos) << r.out;
   }
 
   // Entries of unknown types, unknown fields and a missing time are passed over correctly.
-  box.WriteFile("odd.zel", Archive({Entry("X", "Other", "junk"),
-                                    Entry("B", "Archive", Field("Size", U32(2)) + Field("Note", "zz") + std::string(1, '\0') + "hi"),
-                                    Entry("C", "Archive", Field("Size", U16(2)) + std::string(1, '\0'))}));
+  box.WriteFile(
+      "odd.zel",
+      Archive({Entry("X", "Other", "junk"),
+               Entry("B", "Archive",
+                     Field("Size", U32(2)) + Field("Note", "zz") + std::string(1, '\0') + "hi"),
+               Entry("C", "Archive", Field("Size", U16(2)) + std::string(1, '\0'))}));
   r = box.Run({"l", "odd"});
-  EXPECT_NE(r.out.find("         2                        B\n──────────\n         2 = 1 kB        1 plik  \n"), std::string::npos) << r.out;
+  EXPECT_NE(
+      r.out.find(
+          "         2                        B\n──────────\n         2 = 1 kB        1 plik  \n"),
+      std::string::npos)
+      << r.out;
 }
 
 // Reads the (name, body) pairs of an archive without stub.
-std::vector<std::pair<std::string, std::string>> Entries(const std::string& a, std::size_t start = 0) {
+std::vector<std::pair<std::string, std::string>> Entries(const std::string& a,
+                                                         std::size_t start = 0) {
   std::vector<std::pair<std::string, std::string>> out;
   std::size_t p = start + 4;
   p += 1 + static_cast<unsigned char>(a[p]);
@@ -111,8 +126,10 @@ std::vector<std::pair<std::string, std::string>> Entries(const std::string& a, s
     const std::size_t n = static_cast<unsigned char>(a[p]);
     std::string name = a.substr(p + 1, n);
     p += 1 + n;
-    const std::uint32_t len = static_cast<unsigned char>(a[p]) | static_cast<unsigned char>(a[p + 1]) << 8 |
-                              static_cast<unsigned char>(a[p + 2]) << 16 | static_cast<std::uint32_t>(static_cast<unsigned char>(a[p + 3])) << 24;
+    const std::uint32_t len =
+        static_cast<unsigned char>(a[p]) | static_cast<unsigned char>(a[p + 1]) << 8 |
+        static_cast<unsigned char>(a[p + 2]) << 16 |
+        static_cast<std::uint32_t>(static_cast<unsigned char>(a[p + 3])) << 24;
     out.emplace_back(name, a.substr(p + 4, len));
     p += 4 + len;
   }
@@ -137,7 +154,8 @@ TEST(Add, BlocksMethodsAndNames) {
   EXPECT_EQ(r.exitCode, 0) << r.out;
   const auto entries = Entries(box.ReadFile("arch.zel"));
   ASSERT_EQ(Names(box.ReadFile("arch.zel")),
-            (std::vector<std::string>{"t\\empty", "t\\mixed.bin", "t\\one.txt", "t\\runs.bin", "t\\sub\\deeper\\"}));
+            (std::vector<std::string>{"t\\empty", "t\\mixed.bin", "t\\one.txt", "t\\runs.bin",
+                                      "t\\sub\\deeper\\"}));
   // An empty file: Size 0, no Comp, no payload.
   EXPECT_EQ(entries[0].second.find("Comp"), std::string::npos);
   // Packed, stored, packed: the third block carries the one-byte descriptor.
@@ -156,9 +174,15 @@ TEST(Add, BlocksMethodsAndNames) {
     const std::string a = box.ReadFile("m" + option + ".zel");
     const bool stored = option == "-m0";
     EXPECT_EQ(a.find("Comp") == std::string::npos, stored) << option;
-    if (option == "-mr") { EXPECT_NE(a.find(Counted(kRle)), std::string::npos); }
-    if (option == "-b1") { EXPECT_NE(a.find(Field("Block", U16(1024))), std::string::npos); }
-    if (option == "-b32") { EXPECT_NE(a.find(Field("Block", U16(32768))), std::string::npos); }
+    if (option == "-mr") {
+      EXPECT_NE(a.find(Counted(kRle)), std::string::npos);
+    }
+    if (option == "-b1") {
+      EXPECT_NE(a.find(Field("Block", U16(1024))), std::string::npos);
+    }
+    if (option == "-b32") {
+      EXPECT_NE(a.find(Field("Block", U16(32768))), std::string::npos);
+    }
   }
 
   // Names are stored without drive, leading separator or "./" pairs. (A drive names the one
@@ -188,7 +212,9 @@ TEST(Add, UpdatesReplaceNewerKeepOlderAndAppendNew) {
   box.WriteFile("d/a.txt", "first, changed", kJune + 3600);
   box.WriteFile("d/c.txt", "third", kJune);
   r = box.Run({"a", "arch", "d"});
-  EXPECT_EQ(r.out, kBanner + "Uaktualniam paczkę arch.zel\n\nd/a.txt\nd/c.txt\n\n      1 kB   ->      1 kB\n");
+  EXPECT_EQ(
+      r.out,
+      kBanner + "Uaktualniam paczkę arch.zel\n\nd/a.txt\nd/c.txt\n\n      1 kB   ->      1 kB\n");
   auto entries = Entries(box.ReadFile("arch.zel"));
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].first, "d\\a.txt");
@@ -268,7 +294,8 @@ TEST(Add, CommentsStubsAndForeignFiles) {
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].first, "Comment");
   // The comment is stored in code page 852: 17 characters, one byte each.
-  EXPECT_EQ(entries[0].second.substr(0, 17), Counted("") + Counted("Comment") + Field("Size", U16(17)));
+  EXPECT_EQ(entries[0].second.substr(0, 17),
+            Counted("") + Counted("Comment") + Field("Size", U16(17)));
 
   // A new comment replaces the old one, first, with no other change.
   box.WriteFile("opis2.txt", "nowy");
@@ -302,7 +329,10 @@ TEST(Add, CommentsStubsAndForeignFiles) {
   EXPECT_EQ(a.substr(a.size() - 4), U32(13));
 
   // -s replaces the stub; a stub carrying an archive gives only its stub part.
-  box.WriteFile("stub.sfx", Archive({Entry("Z", "Archive", FileFields(0, 0x20, kJune1999) + std::string(1, '\0'))}, "", "STUB"));
+  box.WriteFile(
+      "stub.sfx",
+      Archive({Entry("Z", "Archive", FileFields(0, 0x20, kJune1999) + std::string(1, '\0'))}, "",
+              "STUB"));
   r = box.Run({"a", "-s./stub", "arch.zel"});
   EXPECT_EQ(r.exitCode, 0) << r.out;
   a = box.ReadFile("arch.zel");
@@ -315,7 +345,10 @@ TEST(Add, CommentsStubsAndForeignFiles) {
   EXPECT_EQ(box.ReadFile("arch.zel"), a);
 
   // Entries of an unknown type vanish on update.
-  box.WriteFile("odd.zel", Archive({Entry("X", "Other", "junk"), Entry("Y", "Archive", FileFields(0, 0x20, kJune1999) + std::string(1, '\0'))}));
+  box.WriteFile(
+      "odd.zel",
+      Archive({Entry("X", "Other", "junk"),
+               Entry("Y", "Archive", FileFields(0, 0x20, kJune1999) + std::string(1, '\0'))}));
   box.WriteFile("e/f", "f");
   box.Run({"a", "odd", "e"});
   EXPECT_EQ(Names(box.ReadFile("odd.zel")), (std::vector<std::string>{"Y", "e\\f"}));
@@ -327,7 +360,9 @@ TEST(Add, ErrorsEndWithCodeOneAndTheArchiveStillWritten) {
   box.WriteFile("d/secret.txt", "no access", 0, 0000);
   box.WriteFile(std::string("d/bad\x01name"), "control character");
   RunResult r = box.Run({"a", "arch", "d"});
-  if (geteuid() != 0) { EXPECT_NE(r.out.find("d/secret.txt <- Błąd otwarcia pliku!\n"), std::string::npos) << r.out; }
+  if (geteuid() != 0) {
+    EXPECT_NE(r.out.find("d/secret.txt <- Błąd otwarcia pliku!\n"), std::string::npos) << r.out;
+  }
   EXPECT_NE(r.out.find(" <- Niedozwolona nazwa pliku!\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.exitCode, 1);
   const auto names = Names(box.ReadFile("arch.zel"));

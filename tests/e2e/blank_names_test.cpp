@@ -22,8 +22,8 @@ std::set<std::string> FilesBelow(const Sandbox& box, const std::string& root) {
 }
 
 void MakeTree(const Sandbox& box) {
-  for (const char* name : {"my file.txt", "my", "file.txt", "old notes/a b.txt", "old/a",
-                           "notes/b.txt", "a", "b.txt"})
+  for (const char* name :
+       {"my file.txt", "my", "file.txt", "old notes/a b.txt", "old/a", "notes/b.txt", "a", "b.txt"})
     box.WriteFile(name, name);
 }
 
@@ -32,13 +32,15 @@ TEST(BlankNames, EveryCommandTakesAnArgumentAsOneWord) {
   MakeTree(box);
 
   RunResult r = box.Run({"a", "my arch", "my file.txt", "old notes"});
-  EXPECT_EQ(r.out, kBanner + "Tworzę paczkę my arch.zel\n\nmy file.txt\nold notes/a b.txt\n\n"
-                             "      1 kB   ->      1 kB\n");
+  EXPECT_EQ(r.out, kBanner +
+                       "Tworzę paczkę my arch.zel\n\nmy file.txt\nold notes/a b.txt\n\n"
+                       "      1 kB   ->      1 kB\n");
   EXPECT_EQ(r.exitCode, 0);
 
   r = box.Run({"x", "my arch", "out dir/"});
   EXPECT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_EQ(FilesBelow(box, "out dir"), (std::set<std::string>{"my file.txt", "old notes/a b.txt"}));
+  EXPECT_EQ(FilesBelow(box, "out dir"),
+            (std::set<std::string>{"my file.txt", "old notes/a b.txt"}));
   EXPECT_EQ(box.ReadFile("out dir/old notes/a b.txt"), "old notes/a b.txt");
 
   r = box.Run({"e", "my arch", "flat out/", "old notes/a b.txt"});
@@ -67,9 +69,8 @@ TEST(BlankNames, ExclusionsAndCommentFiles) {
   r = box.Run({"x", "all", "out/", ".", "-zsaved comment.txt"});
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_EQ(box.ReadFile("saved comment.txt"), "Komentarz");
-  EXPECT_EQ(FilesBelow(box, "out"), (std::set<std::string>{"my", "file.txt", "old/a",
-                                                            "notes/b.txt", "a", "b.txt",
-                                                            "my comment.txt"}));
+  EXPECT_EQ(FilesBelow(box, "out"), (std::set<std::string>{"my", "file.txt", "old/a", "notes/b.txt",
+                                                           "a", "b.txt", "my comment.txt"}));
 
   // An exclusion before the archive name keeps its blank when it moves behind the masks.
   box.Run({"a", "top", "my file.txt", "my", "file.txt", "a"});

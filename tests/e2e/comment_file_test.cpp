@@ -12,9 +12,9 @@ namespace zelt::e2e {
 namespace {
 
 std::string CommentEntry(const std::string& text) {
-  return Entry("Comment", "Comment",
-               Field("Size", U16(static_cast<std::uint16_t>(text.size()))) +
-                   std::string(1, '\0') + text);
+  return Entry(
+      "Comment", "Comment",
+      Field("Size", U16(static_cast<std::uint16_t>(text.size()))) + std::string(1, '\0') + text);
 }
 
 std::string FileEntry(const std::string& name, const std::string& data) {

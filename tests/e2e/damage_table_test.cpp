@@ -35,7 +35,7 @@ struct Damage {
   const char* what;
   Kind kind;
   std::string (*record)(const std::string& name);
-  bool onlyLast = false;      // the damage can only stand where the entries end
+  bool onlyLast = false;        // the damage can only stand where the entries end
   const char* shown = nullptr;  // the name its line shows, when not the entry's own
 };
 
@@ -56,7 +56,9 @@ const Damage kDamages[] = {
      }},
     {"type tag running past the body", Kind::kInsideFields,
      [](const std::string& n) {
-       const std::string body = std::string(1, '\0') + "\x32" "Archive";
+       const std::string body = std::string(1, '\0') +
+                                "\x32"
+                                "Archive";
        return Counted(n) + U32(static_cast<std::uint32_t>(body.size())) + body;
      }},
     {"comment text running past the body", Kind::kInsideFields,
@@ -115,9 +117,9 @@ std::vector<std::string> EntryLines(const std::string& out) {
       continue;
     }
     for (const std::string& name : kNames)
-      if (line == name || (line.size() > name.size() + 4 &&
-                           line.compare(line.size() - name.size() - 4, std::string::npos,
-                                        "    " + name) == 0))
+      if (line == name ||
+          (line.size() > name.size() + 4 &&
+           line.compare(line.size() - name.size() - 4, std::string::npos, "    " + name) == 0))
         lines.push_back(name);
   }
   return lines;
@@ -203,8 +205,9 @@ TEST(DamageTable, EveryCommandOnEveryKindOfDamage) {
     for (std::size_t i = 0; i < records.size(); ++i)
       if (kNames[i] != removed) kept.push_back(records[i]);
     const std::string afterDelete = ArchiveBytes(row, kept, row.behindStub ? stub : "");
-    const std::vector<std::vector<std::string>> rewrites = {
-        {"a", archiveName, "new.txt"}, {"d", archiveName, removed}, {"d", "-n", archiveName, removed}};
+    const std::vector<std::vector<std::string>> rewrites = {{"a", archiveName, "new.txt"},
+                                                            {"d", archiveName, removed},
+                                                            {"d", "-n", archiveName, removed}};
     std::set<std::string> files = {archiveName, "new.txt", "out-e", "out-x"};
     if (row.behindStub) files.insert("out-stub");
     for (const std::vector<std::string>& args : rewrites) {

@@ -58,7 +58,7 @@ TEST(DeleteBreak, ABreakDuringTheCompactionWaitsUntilTheArchiveIsWhole) {
   Sandbox box;
   std::vector<Piece> pieces;
   const std::vector<std::pair<std::string, std::size_t>> layout = {
-      {"GONE0.BIN", 1u << 20}, {"KEEP1.BIN", kKeptSize}, {"GONE2.BIN", 1u << 20},
+      {"GONE0.BIN", 1u << 20},  {"KEEP1.BIN", kKeptSize}, {"GONE2.BIN", 1u << 20},
       {"KEEP3.BIN", kKeptSize}, {"KEEP4.BIN", kKeptSize}, {"KEEP5.BIN", kKeptSize},
       {"KEEP6.BIN", kKeptSize}};
   for (std::size_t i = 0; i < layout.size(); ++i) {
@@ -130,7 +130,8 @@ TEST(DeleteBreak, ABreakDuringTheCompactionWaitsUntilTheArchiveIsWhole) {
         "a.zel|" + std::to_string(c.readAt) + "|signal:" + std::to_string(c.signal);
     r = box.RunHooked({"d", "-n", "a", "GONE*.*"}, change);
     EXPECT_EQ(r.exitCode, 255) << r.out;
-    EXPECT_EQ(r.out, kBanner + "Kasuję pliki z paczki a.zel\n\nGONE0.BIN\nGONE2.BIN\n\nPrzerwane\n");
+    EXPECT_EQ(r.out,
+              kBanner + "Kasuję pliki z paczki a.zel\n\nGONE0.BIN\nGONE2.BIN\n\nPrzerwane\n");
     EXPECT_TRUE(FileHolds(box.Path("a.zel"), expected));
   }
 

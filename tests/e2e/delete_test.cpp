@@ -15,12 +15,14 @@ namespace {
 const std::string nul(1, '\0');
 
 std::string FileEntry(const std::string& name, const std::string& data) {
-  return Entry(name, "Archive", FileFields(static_cast<std::uint32_t>(data.size()), 0x20, kJune1999) + nul + data);
+  return Entry(name, "Archive",
+               FileFields(static_cast<std::uint32_t>(data.size()), 0x20, kJune1999) + nul + data);
 }
 
 const std::vector<std::string> kEntries = {
-    FileEntry("A.TXT", "first"), FileEntry("DIR\\B.TXT", "second"), FileEntry("DIR\\C.DOC", "third"),
-    FileEntry("D.TXT", std::string(100000, 'd')), FileEntry("E.TXT", "last")};
+    FileEntry("A.TXT", "first"), FileEntry("DIR\\B.TXT", "second"),
+    FileEntry("DIR\\C.DOC", "third"), FileEntry("D.TXT", std::string(100000, 'd')),
+    FileEntry("E.TXT", "last")};
 
 TEST(Delete, WholeArchivesWithAndWithoutStub) {
   Sandbox box;
@@ -69,7 +71,8 @@ TEST(Delete, SelectedEntriesThroughACopyAndInPlace) {
       if (inPlace) args.push_back("-n");
       args.insert(args.end(), c.masks.begin(), c.masks.end());
       const RunResult r = box.Run(args);
-      EXPECT_EQ(r.out, kBanner + "Kasuję pliki z paczki a.zel\n\n" + c.lines + "\nOK.\n") << c.lines;
+      EXPECT_EQ(r.out, kBanner + "Kasuję pliki z paczki a.zel\n\n" + c.lines + "\nOK.\n")
+          << c.lines;
       EXPECT_EQ(r.exitCode, 0);
       EXPECT_EQ(box.ReadFile("a.zel"), expected) << c.lines << (inPlace ? " in place" : " copy");
       EXPECT_EQ(box.List(), std::vector<std::string>{"a.zel"});
@@ -124,7 +127,8 @@ TEST(Delete, InterruptingTheCopyLeavesTheOldArchive) {
   // Under Wine a break sent from outside was seen to end the program as a kill.
   SKIP_FOR_WINDOWS_PROGRAMS("a break sent as a POSIX signal");
   Sandbox box;
-  const std::string original = Archive({FileEntry("A.TXT", "a"), FileEntry("BIG.BIN", Random(64 << 20, 5))});
+  const std::string original =
+      Archive({FileEntry("A.TXT", "a"), FileEntry("BIG.BIN", Random(64 << 20, 5))});
   box.WriteFile("a.zel", original);
   const auto copyGrew = box.NewFileGrew(".", {"a.zel"}, 4u << 20);
   const RunResult r = box.RunInterrupted({"d", "a", "a.txt"}, copyGrew);
@@ -143,8 +147,9 @@ namespace {
 // nothing is rewritten, and no temporary file is made for it.
 TEST(Delete, RefusedOnAnArchiveWhoseLabelRunsIntoTheTrailer) {
   const std::string broken = std::string("Zelm\x01", 5) + std::string(1, '\0') + "Zelm" + U32(0);
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"d", "arch", "x"}, {"d", "-n", "arch", "x"}, {"a", "arch", "new"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"d", "arch", "x"},
+                                               {"d", "-n", "arch", "x"},
+                                               {"a", "arch", "new"}}) {
     Sandbox box;
     box.WriteFile("arch.zel", broken);
     box.WriteFile("new", "new");

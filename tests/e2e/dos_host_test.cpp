@@ -69,10 +69,11 @@ DosRun RunInDosBox(const Sandbox& box, const std::string& dir, const std::string
   batch += ":done\r\n";
   box.WriteFile(dir + "/RUN.BAT", batch);
   box.WriteFile("dosbox.conf", kDosBoxConfig);
-  const std::string shell = "cd " + box.Path(dir) +
-                            " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox -conf " +
-                            box.Path("dosbox.conf") + " -c 'mount c " + box.Path(dir) +
-                            "' -c 'c:' -c 'call RUN.BAT' -c 'exit' >/dev/null 2>&1";
+  const std::string shell =
+      "cd " + box.Path(dir) +
+      " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox -conf " +
+      box.Path("dosbox.conf") + " -c 'mount c " + box.Path(dir) +
+      "' -c 'c:' -c 'call RUN.BAT' -c 'exit' >/dev/null 2>&1";
   const auto start = std::chrono::steady_clock::now();
   std::system(shell.c_str());
   DosRun run;
@@ -80,7 +81,8 @@ DosRun RunInDosBox(const Sandbox& box, const std::string& dir, const std::string
   if (box.Exists(dir + "/RC.TXT")) run.exitCode = std::atoi(box.ReadFile(dir + "/RC.TXT").c_str());
   if (box.Exists(dir + "/OUT.TXT"))
     run.out = FromCp852(box.ReadFile(dir + "/OUT.TXT"), box.Path("cp852.txt"));
-  for (const char* file : {"/RUN.BAT", "/RC.TXT", "/OUT.TXT"}) std::filesystem::remove(box.Path(dir + file));
+  for (const char* file : {"/RUN.BAT", "/RC.TXT", "/OUT.TXT"})
+    std::filesystem::remove(box.Path(dir + file));
   return run;
 }
 
@@ -148,8 +150,9 @@ void WriteTree(const Sandbox& box) {
 // Packs the tree with the POSIX packer twice, behind the DOS stub and behind the POSIX stub,
 // both as SETUP.EXE so that the banners match.
 void PackTree(const Sandbox& box, const std::vector<std::string>& options) {
-  for (const auto& [dir, stub] : {std::pair<std::string, std::string>{"dos", DosProgram("ZELTSFX.EXE")},
-                                  {"posix", ProgramFile("zeltsfx")}}) {
+  for (const auto& [dir, stub] :
+       {std::pair<std::string, std::string>{"dos", DosProgram("ZELTSFX.EXE")},
+        {"posix", ProgramFile("zeltsfx")}}) {
     box.MakeDir(dir);
     std::vector<std::string> args = {"a"};
     args.insert(args.end(), options.begin(), options.end());
@@ -162,9 +165,9 @@ void PackTree(const Sandbox& box, const std::vector<std::string>& options) {
 
 TEST(DosHost, TheTreeRestoresAtEveryMethodWithThePosixStubsLines) {
   DOS_PROGRAMS_ONLY();
-  const std::vector<std::vector<std::string>> methods = {
-      {"-m0"}, {"-ml0"}, {"-ml1"}, {"-ml2"}, {"-ml3"}, {"-ml4"}, {"-ml5"}, {"-ml6"}, {"-ml7"},
-      {"-mr"}, {"-b1"},  {"-b32"}};
+  const std::vector<std::vector<std::string>> methods = {{"-m0"},  {"-ml0"}, {"-ml1"}, {"-ml2"},
+                                                         {"-ml3"}, {"-ml4"}, {"-ml5"}, {"-ml6"},
+                                                         {"-ml7"}, {"-mr"},  {"-b1"},  {"-b32"}};
   for (const auto& method : methods) {
     SCOPED_TRACE(method[0]);
     Sandbox box;
@@ -215,8 +218,8 @@ TEST(DosHost, DamagedArchivesGiveThePosixStubsLines) {
          {std::pair<std::string, std::string>{"dos", DosProgram("ZELTSFX.EXE")},
           {"posix", ProgramFile("zeltsfx")}}) {
       const std::string stubBytes = FileBytes(stub);
-      box.WriteFile(dir + "/SETUP.EXE", stubBytes + ArchivePart(stubBytes.size(), "", c.entries),
-                    0, 0755);
+      box.WriteFile(dir + "/SETUP.EXE", stubBytes + ArchivePart(stubBytes.size(), "", c.entries), 0,
+                    0755);
     }
     const RunResult posix = box.Run({"x"}, "posix", box.Path("posix/SETUP.EXE"));
     EXPECT_EQ(posix.exitCode, 1) << posix.out;
@@ -236,9 +239,10 @@ TEST(DosHost, TheCommentWaitEndsByAKeyOrByItsTimeout) {
   Sandbox box;
   WriteDosSetup(box, {Comment(kPolishCp852), StoredFile("A.TXT", "a")}, "Etykieta");
   std::filesystem::copy_file(DosProgram("PUTKEY.EXE"), box.Path("dos/PUTKEY.EXE"));
-  const std::string expected = "\nSETUP - samorozpakowująca się paczka\n"
-                               "  programu Zelt  *  wersja 2.3\nEtykieta\n\n\n"
-                               "Zażółć gęślą jaźń\nA.TXT\n";
+  const std::string expected =
+      "\nSETUP - samorozpakowująca się paczka\n"
+      "  programu Zelt  *  wersja 2.3\nEtykieta\n\n\n"
+      "Zażółć gęślą jaźń\nA.TXT\n";
   // A key waiting in the keyboard buffer ends the wait at once and is taken.
   const DosRun keyed = RunInDosBox(box, "dos", "SETUP.EXE x", {"PUTKEY.EXE"});
   EXPECT_EQ(keyed.exitCode, 0);
@@ -280,12 +284,13 @@ TEST(DosHost, DeviceNamesAreNeverRestored) {
   DOS_PROGRAMS_ONLY();
   using namespace sfx;
   Sandbox box;
-  WriteDosSetup(box, {StoredFile("NUL.TXT", "x"), StoredFile("SUB\\aux", "y"),
-                      StoredFile("A.TXT", "a")});
+  WriteDosSetup(
+      box, {StoredFile("NUL.TXT", "x"), StoredFile("SUB\\aux", "y"), StoredFile("A.TXT", "a")});
   const DosRun dos = RunInDosBox(box, "dos", "SETUP.EXE x");
   EXPECT_EQ(dos.exitCode, 1);
-  EXPECT_EQ(dos.out, "\nSETUP - samorozpakowująca się paczka\n  programu Zelt  *  wersja 2.3\n\n"
-                     "NUL.TXT <- Niedozwolona ścieżka!\nSUB\\aux <- Niedozwolona ścieżka!\nA.TXT\n");
+  EXPECT_EQ(dos.out,
+            "\nSETUP - samorozpakowująca się paczka\n  programu Zelt  *  wersja 2.3\n\n"
+            "NUL.TXT <- Niedozwolona ścieżka!\nSUB\\aux <- Niedozwolona ścieżka!\nA.TXT\n");
   EXPECT_EQ(box.ReadFile("dos/A.TXT"), "a");
 }
 
@@ -298,8 +303,9 @@ TEST(DosHost, TooLittleMemoryEndsWithItsMessageAndCode203) {
   // Enough memory to load the stub and print, not enough for its 32 KiB work buffer.
   const DosRun dos = RunInDosBox(box, "dos", "SETUP.EXE x", {"EATMEM.EXE 64"});
   EXPECT_EQ(dos.exitCode, 203);
-  EXPECT_EQ(dos.out, "\nSETUP - samorozpakowująca się paczka\n  programu Zelt  *  wersja 2.3\n"
-                     "Za mało pamięci\n");
+  EXPECT_EQ(dos.out,
+            "\nSETUP - samorozpakowująca się paczka\n  programu Zelt  *  wersja 2.3\n"
+            "Za mało pamięci\n");
   EXPECT_FALSE(box.Exists("dos/A.TXT"));
 }
 
@@ -357,9 +363,9 @@ TEST(DosHost, TheDirectorySearchWalksTheTreeInTheOrderDosGivesIt) {
   box.WriteFile("c/TREE/OTHER/D.TXT", "d");
   box.MakeDir("c/TREE/EMPTY");
   std::filesystem::copy_file(DosProgram("HOSTFS.EXE"), box.Path("c/HOSTFS.EXE"));
-  const std::multiset<std::string> files = {"ONE.TXT|3", "TWO.DAT|5", "SUB\\A.DAT|5",
-                                            "SUB\\DEEP\\B.DAT|7", "SUB\\DEEP\\C|0",
-                                            "OTHER\\D.TXT|1"};
+  const std::multiset<std::string> files = {"ONE.TXT|3",      "TWO.DAT|5",
+                                            "SUB\\A.DAT|5",   "SUB\\DEEP\\B.DAT|7",
+                                            "SUB\\DEEP\\C|0", "OTHER\\D.TXT|1"};
   for (const char* mode : {"W", "L"}) {
     SCOPED_TRACE(mode);
     const DosRun dos = RunInDosBox(box, "c", std::string("C:\\HOSTFS.EXE ") + mode, {}, "\\TREE");

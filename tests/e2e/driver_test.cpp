@@ -54,7 +54,8 @@ struct Case {
 };
 
 TEST(Driver, UsageOptionErrorsAndBadCommands) {
-  SKIP_FOR_WINDOWS_PROGRAMS("the POSIX presentation of the usage; the Windows one has its own test");
+  SKIP_FOR_WINDOWS_PROGRAMS(
+      "the POSIX presentation of the usage; the Windows one has its own test");
   const std::vector<Case> cases = {
       {{}, kBriefUsage, 0},
       {{"-m0", "-ml4"}, kBriefUsage, 0},  // options alone are applied, then the brief usage
@@ -76,7 +77,8 @@ TEST(Driver, UsageOptionErrorsAndBadCommands) {
       {{"l", "-b33"}, "Zły parametr: -b33\n", 1},
       {{"l", "-b64"}, "Zły parametr: -b64\n", 1},
       {{"q", "-b32", "-b1", "-b", "-ml8", "-ml9", "-c0", "-mr", "-a", "-n", "-l", "-s", "-zx"},
-       "Zła komenda: Q\n", 1},
+       "Zła komenda: Q\n",
+       1},
       {{"--help"}, kBriefUsage + kOptions, 0},
       {{"-h"}, kBriefUsage + kOptions, 0},
       {{"a", "arch", "-k", "--help"}, kBriefUsage + kOptions, 0},  // wherever it stands
@@ -89,8 +91,18 @@ TEST(Driver, UsageOptionErrorsAndBadCommands) {
       // A carriage return would end the command line inside the argument: "d arch" alone
       // deletes the whole archive. The stand-ins for a blank and a tab would come back as such.
       {{"d", "arch", "\rb.txt"}, "Niedozwolona nazwa: \rb.txt\n", 1},
-      {{"a", "arch", "a\x1f" "b.txt"}, "Niedozwolona nazwa: a\x1f" "b.txt\n", 1},
-      {{"l", "arch", "a\x1e" "b.txt"}, "Niedozwolona nazwa: a\x1e" "b.txt\n", 1},
+      {{"a", "arch",
+        "a\x1f"
+        "b.txt"},
+       "Niedozwolona nazwa: a\x1f"
+       "b.txt\n",
+       1},
+      {{"l", "arch",
+        "a\x1e"
+        "b.txt"},
+       "Niedozwolona nazwa: a\x1e"
+       "b.txt\n",
+       1},
   };
   Sandbox box;
   for (const Case& c : cases) {
@@ -104,7 +116,8 @@ TEST(Driver, UsageOptionErrorsAndBadCommands) {
 }
 
 TEST(Driver, UsageOfAPackerThatCarriesAnArchive) {
-  SKIP_FOR_WINDOWS_PROGRAMS("the POSIX presentation of the usage; the Windows one has its own test");
+  SKIP_FOR_WINDOWS_PROGRAMS(
+      "the POSIX presentation of the usage; the Windows one has its own test");
   Sandbox box;
   // A copy of the packer with the 14-byte empty archive appended, its trailer naming the
   // packer's length as the archive start.

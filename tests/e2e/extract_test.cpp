@@ -59,7 +59,8 @@ void ExpectTree(const Sandbox& box, const std::string& root, const std::string& 
 TEST(Extract, RoundTripsEveryMethod) {
   Sandbox box;
   MakeTree(box, "src");
-  for (const std::string option : {"-m0", "-ml0", "-ml1", "-ml2", "-ml3", "-ml4", "-ml5", "-ml6", "-ml7", "-ml8", "-mr", "-b1", "-b32"}) {
+  for (const std::string option : {"-m0", "-ml0", "-ml1", "-ml2", "-ml3", "-ml4", "-ml5", "-ml6",
+                                   "-ml7", "-ml8", "-mr", "-b1", "-b32"}) {
     const std::string out = "out" + option;
     ASSERT_EQ(box.Run({"a", option, "arch" + option, "src"}).exitCode, 0) << option;
     box.MakeDir(out);
@@ -114,7 +115,10 @@ TEST(Extract, UpToDateRuleAndReadOnlyReplacement) {
     std::vector<std::string> extra;
     bool replaced;
   } cases[] = {
-      {kJune, {}, false}, {kJune + 60, {}, false}, {kJune - 60, {}, true}, {kJune + 60, {"-a"}, true},
+      {kJune, {}, false},
+      {kJune + 60, {}, false},
+      {kJune - 60, {}, true},
+      {kJune + 60, {"-a"}, true},
   };
   for (const auto& c : cases) {
     box.WriteFile("o/f.txt", "on disk", c.diskTime, 0444);
@@ -187,10 +191,10 @@ TEST(Extract, CommentsGoToTheConsoleAFileOrNowhere) {
 
 struct OddCase {
   std::string name;
-  std::string entry;           // one entry, built byte by byte
-  std::string expectedLine;    // what the entry's line reads ("" = no line)
-  std::string file;            // the output file expected, "" = none
-  std::string contents;        // its contents
+  std::string entry;         // one entry, built byte by byte
+  std::string expectedLine;  // what the entry's line reads ("" = no line)
+  std::string file;          // the output file expected, "" = none
+  std::string contents;      // its contents
   int exitCode;
 };
 
@@ -198,29 +202,68 @@ TEST(Extract, ArchivesBuiltByteByByte) {
   const std::string nul(1, '\0');
   const std::string comp = Field("Comp", nul) + Field("Block", U16(16384));
   // "abcabcabcabc" packed at level 0 (a match of 9 after three literals).
-  const std::string lzBlock = Counted(kLz0) + U16(12) + U16(6) + std::string("\x00\x11" "abc\x02", 6);
+  const std::string lzBlock = Counted(kLz0) + U16(12) + U16(6) +
+                              std::string(
+                                  "\x00\x11"
+                                  "abc\x02",
+                                  6);
   const std::vector<OddCase> cases = {
       {"unknown type", Entry("T.TXT", "Other", "junk"), "", "", "", 0},
-      {"unknown fields", Entry("U.TXT", "Archive", Field("Note", "x") + FileFields(2, 0x20, kJune1999) + Field("Size", "zz") + nul + "hi"),
+      {"unknown fields",
+       Entry(
+           "U.TXT", "Archive",
+           Field("Note", "x") + FileFields(2, 0x20, kJune1999) + Field("Size", "zz") + nul + "hi"),
        "U.TXT\n", "U.TXT", "hi", 0},
-      {"unknown method", Entry("M.TXT", "Archive", FileFields(4, 0x20, kJune1999) + comp + nul + Counted("RLE" + std::string("\0\x08\x09", 3)) + U16(4) + U16(2) + "zz"),
+      {"unknown method",
+       Entry("M.TXT", "Archive",
+             FileFields(4, 0x20, kJune1999) + comp + nul +
+                 Counted("RLE" + std::string("\0\x08\x09", 3)) + U16(4) + U16(2) + "zz"),
        "M.TXT\n", "M.TXT", std::string(4, '\0'), 0},
-      {"missing time", Entry("N.TXT", "Archive", Field("Size", U32(1)) + nul + "n"), "N.TXT\n", "N.TXT", "n", 0},
+      {"missing time", Entry("N.TXT", "Archive", Field("Size", U32(1)) + nul + "n"), "N.TXT\n",
+       "N.TXT", "n", 0},
       {"missing size", Entry("S.TXT", "Archive", nul + "data"), "", "", "", 0},
-      {"lz block", Entry("L.TXT", "Archive", FileFields(12, 0x20, kJune1999) + comp + nul + lzBlock), "L.TXT\n", "L.TXT", "abcabcabcabc", 0},
-      {"climbing name", Entry("..\\evil", "Archive", FileFields(1, 0x20, kJune1999) + nul + "e"), "../evil <- Niedozwolona ścieżka!\n", "", "", 1},
-      {"rooted name", Entry("\\\\root", "Archive", FileFields(1, 0x20, kJune1999) + nul + "e"), "//root <- Niedozwolona ścieżka!\n", "", "", 1},
-      {"drive name", Entry("C:\\..\\x", "Archive", FileFields(1, 0x20, kJune1999) + nul + "e"), "C:/../x <- Niedozwolona ścieżka!\n", "", "", 1},
-      {"control character", Entry(std::string("a\0b", 3), "Archive", FileFields(1, 0x20, kJune1999) + nul + "e"), "a?b <- Niedozwolona ścieżka!\n", "", "", 1},
-      {"slash name", Entry("a/b", "Archive", FileFields(1, 0x20, kJune1999) + nul + "e"), "a/b <- Niedozwolona ścieżka!\n", "", "", 1},
-      {"zero block", Entry("Z.TXT", "Archive", FileFields(3, 0x20, kJune1999) + comp + nul + nul + U16(0)), "Z.TXT <- Uszkodzone dane!\n", "", "", 1},
-      {"block too long", Entry("B.TXT", "Archive", FileFields(3, 0x20, kJune1999) + comp + nul + nul + U16(4) + "abcd"), "B.TXT <- Uszkodzone dane!\n", "", "", 1},
-      {"repeat first", Entry("R.TXT", "Archive", FileFields(3, 0x20, kJune1999) + comp + nul + Counted(nul) + U16(3) + U16(3) + "abc"), "R.TXT <- Uszkodzone dane!\n", "", "", 1},
-      {"cut short", Entry("C.TXT", "Archive", FileFields(100, 0x20, kJune1999) + nul + "only this"), "C.TXT <- Uszkodzone dane!\n", "", "", 1},
-      {"bad distance", Entry("D.TXT", "Archive", FileFields(4, 0x20, kJune1999) + comp + nul + Counted(kLz0) + U16(4) + U16(4) + std::string("\x00\x60" "a\x10", 4)), "D.TXT <- Uszkodzone dane!\n", "", "", 1},
-      {"long comp", Entry("P.TXT", "Archive", FileFields(1, 0x20, kJune1999) + Field("Comp", std::string(65, 'c')) + Field("Block", U16(1)) + nul + "p"), "P.TXT <- Uszkodzone dane!\n", "", "", 1},
+      {"lz block",
+       Entry("L.TXT", "Archive", FileFields(12, 0x20, kJune1999) + comp + nul + lzBlock), "L.TXT\n",
+       "L.TXT", "abcabcabcabc", 0},
+      {"climbing name", Entry("..\\evil", "Archive", FileFields(1, 0x20, kJune1999) + nul + "e"),
+       "../evil <- Niedozwolona ścieżka!\n", "", "", 1},
+      {"rooted name", Entry("\\\\root", "Archive", FileFields(1, 0x20, kJune1999) + nul + "e"),
+       "//root <- Niedozwolona ścieżka!\n", "", "", 1},
+      {"drive name", Entry("C:\\..\\x", "Archive", FileFields(1, 0x20, kJune1999) + nul + "e"),
+       "C:/../x <- Niedozwolona ścieżka!\n", "", "", 1},
+      {"control character",
+       Entry(std::string("a\0b", 3), "Archive", FileFields(1, 0x20, kJune1999) + nul + "e"),
+       "a?b <- Niedozwolona ścieżka!\n", "", "", 1},
+      {"slash name", Entry("a/b", "Archive", FileFields(1, 0x20, kJune1999) + nul + "e"),
+       "a/b <- Niedozwolona ścieżka!\n", "", "", 1},
+      {"zero block",
+       Entry("Z.TXT", "Archive", FileFields(3, 0x20, kJune1999) + comp + nul + nul + U16(0)),
+       "Z.TXT <- Uszkodzone dane!\n", "", "", 1},
+      {"block too long",
+       Entry("B.TXT", "Archive",
+             FileFields(3, 0x20, kJune1999) + comp + nul + nul + U16(4) + "abcd"),
+       "B.TXT <- Uszkodzone dane!\n", "", "", 1},
+      {"repeat first",
+       Entry("R.TXT", "Archive",
+             FileFields(3, 0x20, kJune1999) + comp + nul + Counted(nul) + U16(3) + U16(3) + "abc"),
+       "R.TXT <- Uszkodzone dane!\n", "", "", 1},
+      {"cut short", Entry("C.TXT", "Archive", FileFields(100, 0x20, kJune1999) + nul + "only this"),
+       "C.TXT <- Uszkodzone dane!\n", "", "", 1},
+      {"bad distance",
+       Entry("D.TXT", "Archive",
+             FileFields(4, 0x20, kJune1999) + comp + nul + Counted(kLz0) + U16(4) + U16(4) +
+                 std::string("\x00\x60"
+                             "a\x10",
+                             4)),
+       "D.TXT <- Uszkodzone dane!\n", "", "", 1},
+      {"long comp",
+       Entry("P.TXT", "Archive",
+             FileFields(1, 0x20, kJune1999) + Field("Comp", std::string(65, 'c')) +
+                 Field("Block", U16(1)) + nul + "p"),
+       "P.TXT <- Uszkodzone dane!\n", "", "", 1},
   };
-  const std::string after = Entry("AFTER.TXT", "Archive", FileFields(5, 0x20, kJune1999) + nul + "after");
+  const std::string after =
+      Entry("AFTER.TXT", "Archive", FileFields(5, 0x20, kJune1999) + nul + "after");
   for (const auto& c : cases) {
     Sandbox box;
     box.MakeDir("out");
@@ -242,13 +285,16 @@ TEST(Extract, ArchivesBuiltByteByByte) {
 
 TEST(Extract, MissingTimeGivesTheStartOfTheEra) {
   Sandbox box;
-  box.WriteFile("t.zel", Archive({Entry("N.TXT", "Archive", Field("Size", U32(1)) + std::string(1, '\0') + "n")}));
+  box.WriteFile(
+      "t.zel",
+      Archive({Entry("N.TXT", "Archive", Field("Size", U32(1)) + std::string(1, '\0') + "n")}));
   box.Run({"x", "t"});
   EXPECT_EQ(box.TimeOf("N.TXT"), UtcTime(1980, 1, 1, 0, 0, 0));
 }
 
 TEST(Extract, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
-  SKIP_FOR_WINDOWS_PROGRAMS("symbolic links are a POSIX fixture; under Wine this was seen to flake");
+  SKIP_FOR_WINDOWS_PROGRAMS(
+      "symbolic links are a POSIX fixture; under Wine this was seen to flake");
   Sandbox box;
   box.WriteFile("f.txt", "archived", kJune);
   box.Run({"a", "arch", "f.txt"});

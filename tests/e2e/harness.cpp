@@ -29,7 +29,9 @@ bool WindowsPrograms() {
   return dir != nullptr && *dir != '\0';
 }
 
-std::string BinDir() { return WindowsPrograms() ? std::getenv("ZELT_WINDOWS_BIN_DIR") : ZELT_BIN_DIR; }
+std::string BinDir() {
+  return WindowsPrograms() ? std::getenv("ZELT_WINDOWS_BIN_DIR") : ZELT_BIN_DIR;
+}
 
 std::string ProgramFile(const std::string& stem) {
   return BinDir() + "/" + stem + (WindowsPrograms() ? ".exe" : "");
@@ -38,7 +40,6 @@ std::string ProgramFile(const std::string& stem) {
 std::string ZeltBinary() { return WindowsPrograms() ? ProgramFile("zelt") : ZELT_BINARY; }
 
 std::string PosixZeltBinary() { return ZELT_BINARY; }
-
 
 std::time_t UtcTime(int year, int month, int day, int hour, int minute, int second) {
   std::tm t{};
@@ -68,8 +69,8 @@ Sandbox::~Sandbox() {
   fs::remove_all(dir_, ec);
 }
 
-void Sandbox::WriteFile(const std::string& relative, const std::string& contents,
-                        std::time_t time, std::optional<mode_t> mode) const {
+void Sandbox::WriteFile(const std::string& relative, const std::string& contents, std::time_t time,
+                        std::optional<mode_t> mode) const {
   const fs::path path = Path(relative);
   fs::create_directories(path.parent_path());
   {
@@ -126,8 +127,7 @@ namespace {
 
 RunResult RunChild(const std::string& program, const std::vector<std::string>& args,
                    const std::string& cwd, const std::function<bool()>& trigger,
-                   bool unprivileged = false, int signal = SIGINT,
-                   long long fileSizeLimit = -1) {
+                   bool unprivileged = false, int signal = SIGINT, long long fileSizeLimit = -1) {
   // Everything the child needs is made before the fork: a test may run a thread of its own
   // beside the program (the race tests do), and a child of a threaded process may only make
   // calls that take no lock, so no allocation and no setenv after the fork.
@@ -240,8 +240,7 @@ RunResult Sandbox::RunAsUnprivileged(const std::vector<std::string>& args,
 }
 
 RunResult Sandbox::RunWithFileSizeLimit(const std::vector<std::string>& args, long long bytes,
-                                        const std::string& cwd,
-                                        const std::string& program) const {
+                                        const std::string& cwd, const std::string& program) const {
   return RunChild(program.empty() ? ZeltBinary() : program, args, Path(cwd), {}, false, SIGINT,
                   bytes);
 }

@@ -221,13 +221,12 @@ class HostFaults : public ::testing::Test {
           allAfter = allAfter && asAfter;
           // A directory that the faultless run makes may stand, with any mode, as it is made.
           const bool madeDirectory = node.directory && will != after.end();
-          const bool partArchive = name == "arch.zel" && !s.stub && s.args[0] == "a" &&
-                                   will != after.end() &&
-                                   NewWithoutFailedFiles(node.contents, will->second.contents,
-                                                         r.out, box);
+          const bool partArchive =
+              name == "arch.zel" && !s.stub && s.args[0] == "a" && will != after.end() &&
+              NewWithoutFailedFiles(node.contents, will->second.contents, r.out, box);
           if (!asBefore && !asAfter && !madeDirectory && !partArchive) {
             report(name + (was == before.end() && will == after.end() ? " should not exist"
-                                                                       : " is neither old nor new"));
+                                                                      : " is neither old nor new"));
             sound = false;
           }
         }
@@ -261,9 +260,9 @@ class HostFaults : public ::testing::Test {
     const Outcome o = FailEveryCall(s, log);
     if (cleanLog != nullptr) *cleanLog = log;
     std::ostringstream table;
-    table << s.name << ": " << o.calls << " calls failed; old kept " << o.kept
-          << ", part done " << o.mixed << ", done " << o.finished << ", no effect " << o.harmless
-          << ", faults " << o.faults.size();
+    table << s.name << ": " << o.calls << " calls failed; old kept " << o.kept << ", part done "
+          << o.mixed << ", done " << o.finished << ", no effect " << o.harmless << ", faults "
+          << o.faults.size();
     std::cout << table.str() << "\n";
     EXPECT_GT(o.calls, 0) << s.name;
     for (const std::string& fault : o.faults) ADD_FAILURE() << fault;
@@ -298,9 +297,7 @@ const std::string& MadeArchive(const std::vector<std::string>& args, const std::
   return found->second;
 }
 
-const std::string& Archive() {
-  return MadeArchive({"a", "-zopis.txt", "arch", "d"}, "arch.zel");
-}
+const std::string& Archive() { return MadeArchive({"a", "-zopis.txt", "arch", "d"}, "arch.zel"); }
 
 void TreeAndArchive(const Sandbox& box) {
   SourceTree(box);
@@ -367,16 +364,14 @@ void ArchiveAndOlderFile(const Sandbox& box) {
   box.WriteFile("out/d/a.txt", "stare", UtcTime(1990, 1, 1, 0, 0, 0), 0644);
 }
 
-TEST_F(HostFaults, Extracting) {
-  Check({"x", ArchiveAndOlderFile, {"x", "arch", "out/"}});
-}
+TEST_F(HostFaults, Extracting) { Check({"x", ArchiveAndOlderFile, {"x", "arch", "out/"}}); }
 
 TEST_F(HostFaults, TheStubExtracting) {
   Check({"stub",
          [](const Sandbox& box) {
            box.WriteFile("setup.exe",
-                         MadeArchive({"a", "-s./stub", "-zopis.txt", "setup", "d"}, "setup.exe"),
-                         0, 0755);
+                         MadeArchive({"a", "-s./stub", "-zopis.txt", "setup", "d"}, "setup.exe"), 0,
+                         0755);
            box.WriteFile("out/d/a.txt", "stare", UtcTime(1990, 1, 1, 0, 0, 0), 0644);
          },
          {"x"},

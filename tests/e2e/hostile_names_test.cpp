@@ -68,7 +68,8 @@ TEST(HostileNames, TheStubShowsControlsAsQuestionMarks) {
   const std::string stub = sfx::StubBytes();
   box.WriteFile("arch\x1b[2J.exe", HostileArchive(stub), 0, 0755);
   const RunResult r = box.Run({"x"}, "run", box.Path("arch\x1b[2J.exe"));
-  EXPECT_EQ(r.out, sfx::Banner("arch?[2J") + "\n" + kShown + " <- Niedozwolona ścieżka!\nd?/\nok.txt\n");
+  EXPECT_EQ(r.out,
+            sfx::Banner("arch?[2J") + "\n" + kShown + " <- Niedozwolona ścieżka!\nd?/\nok.txt\n");
   EXPECT_EQ(r.exitCode, 1);
 }
 

@@ -48,7 +48,10 @@ std::vector<std::string> Words(const std::string& line) {
   char quote = 0;
   for (const char c : line) {
     if (quote != 0) {
-      if (c == quote) quote = 0; else word += c;
+      if (c == quote)
+        quote = 0;
+      else
+        word += c;
     } else if (c == '\'' || c == '"') {
       quote = c;
       inWord = true;
@@ -105,7 +108,8 @@ TEST(ReadmeExamples, EveryExampleRunsAsWrittenAndDoesWhatItsCommentSays) {
        }},
       {"zelt x backup out/",
        [](const Sandbox& box, const RunResult&) {
-         EXPECT_EQ(box.ReadFile("out/docs/sub/notes.v2.txt"), box.ReadFile("docs/sub/notes.v2.txt"));
+         EXPECT_EQ(box.ReadFile("out/docs/sub/notes.v2.txt"),
+                   box.ReadFile("docs/sub/notes.v2.txt"));
        }},
       {"zelt e backup ./ docs",
        [](const Sandbox& box, const RunResult&) {
@@ -119,9 +123,7 @@ TEST(ReadmeExamples, EveryExampleRunsAsWrittenAndDoesWhatItsCommentSays) {
          EXPECT_TRUE(Has(out, "a.txt")) << out;
        }},
       {"zelt a -szeltsfx setup docs",
-       [](const Sandbox& box, const RunResult&) {
-         EXPECT_NE(box.ModeOf("setup.exe") & 0100, 0u);
-       }},
+       [](const Sandbox& box, const RunResult&) { EXPECT_NE(box.ModeOf("setup.exe") & 0100, 0u); }},
       // Run where the archive is to be unpacked: a copy in a directory of its own.
       {"./setup.exe x",
        [](const Sandbox& box, const RunResult&) {

@@ -230,8 +230,8 @@ void Check(const Sandbox& box, const Case& c, bool runTest) {
   EXPECT_EQ(r.exitCode, c.exitCode);
   EXPECT_EQ(box.ReadFile("old.exe"), c.old) << "the old archive is never changed";
   EXPECT_TRUE(box.ReadFile("new.zel") == c.expectedNew) << "the new archive, byte for byte";
-  EXPECT_EQ(box.List(), (std::vector<std::string>{"arch.exe", "d", "f", "new.zel", "old.exe",
-                                                  "opis.txt"}));
+  EXPECT_EQ(box.List(),
+            (std::vector<std::string>{"arch.exe", "d", "f", "new.zel", "old.exe", "opis.txt"}));
   if (runTest) {
     const RunResult t = box.Run({"t", "new.zel"});
     EXPECT_EQ(t.exitCode, 0) << t.out;
@@ -279,7 +279,8 @@ TEST(Repair, CutAtEveryTenthByteOfTheLastTwoEntriesAndOfTheTrailer) {
   std::vector<std::size_t> cuts;
   for (std::size_t cut = layout.records[4].start; cut < f.original.size(); cut += 10)
     cuts.push_back(cut);
-  for (std::size_t cut : {layout.trailer, layout.trailer + 1, layout.trailer + 8}) cuts.push_back(cut);
+  for (std::size_t cut : {layout.trailer, layout.trailer + 1, layout.trailer + 8})
+    cuts.push_back(cut);
   for (std::size_t i = 0; i < cuts.size(); ++i)
     if (Sampled(i)) Check(f.box, CutCase(f.original, layout, cuts[i]), Sampled(i / 5));
 }
@@ -313,7 +314,8 @@ TEST(Repair, EachKindOfDamageInTheFirstAMiddleAndTheLastEntry) {
   const std::size_t first = 0, middle = 3, last = 5;
   std::vector<Case> cases;
   for (std::size_t at : {first, middle, last}) {
-    cases.push_back(DamagedCase(b, layout, "body running into the trailer", at, bodyLength(0x100000)));
+    cases.push_back(
+        DamagedCase(b, layout, "body running into the trailer", at, bodyLength(0x100000)));
     cases.push_back(DamagedCase(b, layout, "negative body length", at, bodyLength(0xFFFFFFF0)));
     cases.push_back(DamagedCase(b, layout, "name running into the trailer", at, nameIntoTrailer));
   }
@@ -324,9 +326,8 @@ TEST(Repair, EachKindOfDamageInTheFirstAMiddleAndTheLastEntry) {
     cases.push_back(DamagedCase(b, layout, "\"Comp\" of 65 bytes", at, longComp));
   }
   cases.push_back(DamagedCase(b, layout, "stored data past the body", 4, storedPastBody));
-  Case noEndMark = DamagedCase(b, layout, "no end mark", 0, [&](std::string& old, const Record&) {
-    old[layout.trailer] = 'X';
-  });
+  Case noEndMark = DamagedCase(b, layout, "no end mark", 0,
+                               [&](std::string& old, const Record&) { old[layout.trailer] = 'X'; });
   noEndMark.lines = {};
   noEndMark.files = 0;
   for (const Record& r : layout.records) {
@@ -343,9 +344,12 @@ TEST(Repair, StrayBytesBetweenTwoRecords) {
   Fixture f;
   MakeArchive(f);
   const Record& third = f.layout.records[2];
-  Case c = DamagedCase(f.original, f.layout, "stray bytes", 0, [&](std::string& old, const Record&) {
-    old.insert(third.start, std::string("\x05junk!\0\x07" "Archive", 15));
-  });
+  Case c =
+      DamagedCase(f.original, f.layout, "stray bytes", 0, [&](std::string& old, const Record&) {
+        old.insert(third.start, std::string("\x05junk!\0\x07"
+                                            "Archive",
+                                            15));
+      });
   c.lines = {};
   c.files = 0;
   for (std::size_t i = 0; i < f.layout.records.size(); ++i) {

@@ -12,10 +12,9 @@ using sfx::StoredFile;
 
 // A file stands where the first entry's directory would have to be made.
 TEST(RestoreErrors, ADirectoryThatCannotBeMadeTouchesNoOtherEntry) {
-  const std::vector<std::string> entries = {StoredFile("F\\X.TXT", "under f"),
-                                            StoredFile("G.TXT", "good g"),
-                                            StoredFile("F\\Y.TXT", "under f too"),
-                                            StoredFile("H.TXT", "good h")};
+  const std::vector<std::string> entries = {
+      StoredFile("F\\X.TXT", "under f"), StoredFile("G.TXT", "good g"),
+      StoredFile("F\\Y.TXT", "under f too"), StoredFile("H.TXT", "good h")};
   const std::string lines =
       "F/X.TXT <- Błąd utworzenia pliku!\nG.TXT\nF/Y.TXT <- Błąd utworzenia pliku!\nH.TXT\n";
   Sandbox box;

@@ -46,8 +46,7 @@ inline std::string DirEntry(std::string_view name) {
 
 // A file stored without packing.
 inline std::string StoredFile(std::string_view name, std::string_view contents,
-                              std::uint8_t attributes = 0x20,
-                              std::uint32_t time = kExampleTime) {
+                              std::uint8_t attributes = 0x20, std::uint32_t time = kExampleTime) {
   return Record(name, "Archive",
                 Field("Size", U32(static_cast<std::uint32_t>(contents.size()))) +
                     Field("MsAttr", std::string(1, static_cast<char>(attributes))) +

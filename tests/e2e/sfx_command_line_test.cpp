@@ -16,10 +16,9 @@ TEST(SfxCommandLine, OnlyAnXOrCapitalXFirstExtracts) {
     bool extracts;
   };
   const std::vector<Case> cases = {
-      {{"x"}, true},     {{"X"}, true},     {{"  x"}, true},  {{"\tx"}, true},
-      {{"xyz"}, true},   {{"Xtra"}, true},  {{"x", "y"}, true},
-      {{}, false},       {{""}, false},     {{"-x"}, false},  {{"/x"}, false},
-      {{"y", "x"}, false}, {{"a"}, false},
+      {{"x"}, true},    {{"X"}, true},       {{"  x"}, true}, {{"\tx"}, true}, {{"xyz"}, true},
+      {{"Xtra"}, true}, {{"x", "y"}, true},  {{}, false},     {{""}, false},   {{"-x"}, false},
+      {{"/x"}, false},  {{"y", "x"}, false}, {{"a"}, false},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -53,7 +52,8 @@ TEST(SfxCommandLine, OwnFileWithoutArchiveIsBad) {
       {"the stub alone", stub},
       {"trailer offset beyond the file", stub + ArchivePart(stub.size() + 100, "", {})},
       {"no start magic at the offset", stub + ArchivePart(0, "", {})},
-      {"a trailer cut short", (stub + ArchivePart(stub.size(), "", {})).substr(0, stub.size() + 10)},
+      {"a trailer cut short",
+       (stub + ArchivePart(stub.size(), "", {})).substr(0, stub.size() + 10)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

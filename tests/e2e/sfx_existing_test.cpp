@@ -22,8 +22,8 @@ TEST(SfxExisting, OnlyAReadOnlyFileOrADirectoryStopsTheEntry) {
       {"a newer file (dates are not compared)",
        [](const Sandbox& b) { b.WriteFile("run/F.TXT", "old", UtcTime(2020, 1, 1, 0, 0, 0)); },
        true},
-      {"a read-only file",
-       [](const Sandbox& b) { b.WriteFile("run/F.TXT", "old", 0, 0444); }, false, true},
+      {"a read-only file", [](const Sandbox& b) { b.WriteFile("run/F.TXT", "old", 0, 0444); },
+       false, true},
       {"a file nobody may read or write",
        [](const Sandbox& b) { b.WriteFile("run/F.TXT", "old", 0, 0000); }, false, true},
       {"a directory", [](const Sandbox& b) { b.MakeDir("run/F.TXT"); }, false},
@@ -48,8 +48,8 @@ TEST(SfxExisting, OnlyAReadOnlyFileOrADirectoryStopsTheEntry) {
     c.prepare(box);
     const RunResult r = box.Run({"x"}, "run", box.Path("arch.exe"));
     EXPECT_EQ(r.exitCode, c.replaced ? 0 : 1);
-    EXPECT_EQ(r.out, Banner("arch") + "\nF.TXT" +
-                         (c.replaced ? "" : " <- Błąd utworzenia pliku!") + "\nNEXT.TXT\n");
+    EXPECT_EQ(r.out, Banner("arch") + "\nF.TXT" + (c.replaced ? "" : " <- Błąd utworzenia pliku!") +
+                         "\nNEXT.TXT\n");
     EXPECT_EQ(box.ReadFile("run/NEXT.TXT"), "next");
     EXPECT_TRUE(LeftoverTemporaries(box, "run").empty());
     if (c.replaced) {

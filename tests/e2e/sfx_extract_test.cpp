@@ -11,8 +11,8 @@ const std::time_t kExample = UtcTime(1999, 6, 15, 12, 30, 0);
 
 TEST(SfxExtract, RestoresEveryKindOfEntryInArchiveOrder) {
   const std::string longName = std::string(120, 'N') + "\\" + std::string(134, 'M');  // 255 bytes
-  const std::string unusedFields = Field("Size", U16(7)) + Field("MsTime", U16(1)) +
-                                   Field("Owner", "someone");
+  const std::string unusedFields =
+      Field("Size", U16(7)) + Field("MsTime", U16(1)) + Field("Owner", "someone");
   Sandbox box;
   WriteSelfExtractor(
       box, "arch.exe", "Moja paczka",
@@ -21,8 +21,7 @@ TEST(SfxExtract, RestoresEveryKindOfEntryInArchiveOrder) {
           DirEntry("EMPTY\\"),                         // exists already, still printed
           StoredFile("A.TXT", "abc"),
           Record("ODD", "Other", "\x05junk\x07more junk"),  // passed over by its body length
-          StoredFile("SUB\\DEEP\\B.TXT", "hello"),
-          StoredFile("RO.TXT", "ro", 0x01),
+          StoredFile("SUB\\DEEP\\B.TXT", "hello"), StoredFile("RO.TXT", "ro", 0x01),
           Record("NOTIME.TXT", "Archive", unusedFields + Field("Size", U32(2)) + '\0' + "nt"),
           BlockFile("ZERO.BIN", 4, Block("XYZ", 4, "ab")),  // unknown method: zero bytes
           Record("KIND.BIN", "Archive",
@@ -31,8 +30,7 @@ TEST(SfxExtract, RestoresEveryKindOfEntryInArchiveOrder) {
           Record("NOSIZE.TXT", "Archive", Field("MsAttr", "\x20") + '\0' + "zz"),
           Record("NOBLOCK.TXT", "Archive",
                  Field("Size", U32(2)) + Field("Comp", std::string(1, '\0')) + '\0' + "zz"),
-          Comment(std::string("Witaj, \x98wiecie\0ukryte", 21)),
-          StoredFile(longName, "long"),
+          Comment(std::string("Witaj, \x98wiecie\0ukryte", 21)), StoredFile(longName, "long"),
           StoredFile("\xBD\xE0\x9DW.TXT", "polski"),  // ŻÓŁW.TXT in code page 852
       });
   box.MakeDir("EMPTY");
@@ -76,9 +74,13 @@ TEST(SfxExtract, RestoresEveryKindOfEntryInArchiveOrder) {
 TEST(SfxExtract, BlocksOfEveryKindWithTheShortDescriptor) {
   // 6 bytes RLE, 2 stored, then 5 RLE through the one-byte descriptor, which still names the
   // RLE method across the stored block.
-  const std::string rle = Block(Rle(), 6, "\x84" "a");  // 0x84: "a" repeated 6 times
+  const std::string rle = Block(Rle(), 6,
+                                "\x84"
+                                "a");  // 0x84: "a" repeated 6 times
   const std::string stored = Block("", 2, "xy");
-  const std::string again = Block(std::string(1, '\0'), 5, "\x83" "b");
+  const std::string again = Block(std::string(1, '\0'), 5,
+                                  "\x83"
+                                  "b");
   Sandbox box;
   WriteSelfExtractor(box, "arch.exe", "",
                      {BlockFile("MIX.BIN", 13, rle + stored + again, 6),

@@ -20,11 +20,11 @@ TEST(SfxNames, NamesAreNormalisedAndNeverLeaveTheCurrentDirectory) {
       {"a\\..\\..\\x", "a/../../x", ""},
       {"a\\..\\x", "a/../x", ""},
       {"a/b", "a/b", ""},
-      {"\\\\x", "//x", ""},          // one leading separator goes, the second stays
+      {"\\\\x", "//x", ""},  // one leading separator goes, the second stays
       {"C:..\\x", "C:../x", ""},
       {"ab:c", "ab:c", ""},
       {"C:", "C:", ""},
-      {"..\\", "../", ""},            // a directory entry
+      {"..\\", "../", ""},  // a directory entry
       {"\\", "/", ""},
       {"\\x", "/x", "x"},
       {"C:\\x", "C:/x", "x"},

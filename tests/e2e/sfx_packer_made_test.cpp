@@ -52,8 +52,8 @@ TEST(SfxPackerMade, StubInFrontExtractsWithEveryMethodAfterBeingMoved) {
     const RunResult r = box.Run({"x"}, "other", box.Path("other/copy.exe"));
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(r.out.rfind(Banner("copy") + "\n", 0), 0u) << r.out;
-    for (const char* line : {"\ntree/a.txt\n", "\ntree/sub/b.bin\n", "\ntree/z.txt\n",
-                             "\ntree/empty/\n"})
+    for (const char* line :
+         {"\ntree/a.txt\n", "\ntree/sub/b.bin\n", "\ntree/z.txt\n", "\ntree/empty/\n"})
       EXPECT_NE(r.out.find(line), std::string::npos) << line;
     ExpectTreeRestored(box, "other");
 
@@ -78,9 +78,8 @@ TEST(SfxPackerMade, PackerInFrontListsAndExtractsItself) {
   EXPECT_EQ(usage.out.rfind(kBanner +
                                 "To jest samorozpakowująca się paczka\n\n"
                                 "Sposób użycia:\n"
-                                "  self komenda [paczka[.zel]|. [gdzie-rozpakować/] [pliki]] "
-                                + std::string(WindowsPrograms() ? "[/opcje]" : "[-opcje]") +
-                                "\n",
+                                "  self komenda [paczka[.zel]|. [gdzie-rozpakować/] [pliki]] " +
+                                std::string(WindowsPrograms() ? "[/opcje]" : "[-opcje]") + "\n",
                             0),
             0u)
       << usage.out;

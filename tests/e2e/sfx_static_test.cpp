@@ -20,8 +20,8 @@ constexpr bool kStaticStub = true;
 constexpr bool kStaticStub = false;
 #endif
 
-#define SKIP_UNLESS_STATIC_STUB()                                                      \
-  SKIP_FOR_WINDOWS_PROGRAMS("the Windows stub is a PE program");                       \
+#define SKIP_UNLESS_STATIC_STUB()                                \
+  SKIP_FOR_WINDOWS_PROGRAMS("the Windows stub is a PE program"); \
   if (!kStaticStub) GTEST_SKIP() << "this build links the stub with the system's libraries"
 
 // The program header types of an x86-64 (or other 64-bit) ELF executable.

@@ -16,7 +16,7 @@ namespace {
 
 // Reads the terminal's output until `text` has appeared (or 10 s have passed).
 bool ReadUntil(int master, const std::string& text, std::string& seen) {
-  for (int waited = 0; seen.find(text) == std::string::npos; ) {
+  for (int waited = 0; seen.find(text) == std::string::npos;) {
     struct pollfd p = {master, POLLIN, 0};
     if (poll(&p, 1, 100) <= 0) {
       if ((waited += 100) >= 10000) return false;

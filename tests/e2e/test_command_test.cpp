@@ -64,10 +64,12 @@ TEST(TestCommand, SoundArchivesOfEveryMethodBehindAStubWithAComment) {
   const auto before = Snapshot(box);
   RunResult r = box.Run({"t", "arch.exe"});
   EXPECT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_EQ(r.out, kBanner + "Sprawdzam paczkę arch.exe\n\n"
-                             "src/stored.txt\nsrc/lz0.txt\nsrc/lz4.bin\nsrc/lz8.txt\nsrc/rle.bin\n"
-                             "src/empty\nsrc/hollow/inner/\n\n"
-                             "    159 kB   <-     53 kB\n" + kSound);
+  EXPECT_EQ(r.out, kBanner +
+                       "Sprawdzam paczkę arch.exe\n\n"
+                       "src/stored.txt\nsrc/lz0.txt\nsrc/lz4.bin\nsrc/lz8.txt\nsrc/rle.bin\n"
+                       "src/empty\nsrc/hollow/inner/\n\n"
+                       "    159 kB   <-     53 kB\n" +
+                       kSound);
   EXPECT_EQ(Snapshot(box), before);  // nothing written, the comment not saved anywhere
 
   // The lines and the sizes are those of x, in a directory where x writes everything.
@@ -122,13 +124,17 @@ TEST(TestCommand, DamagedArchivesBuiltByteByByte) {
        damaged + "LAST.TXT\n"},
       {"short descriptor first", BlockFile("BAD", 3, Block(std::string(1, '\0'), 3, "abc")),
        damaged + "LAST.TXT\n"},
-      {"stored data past the body",
-       Record("BAD", "Archive", Field("Size", U32(10)) + '\0' + "abc"), damaged + "LAST.TXT\n"},
+      {"stored data past the body", Record("BAD", "Archive", Field("Size", U32(10)) + '\0' + "abc"),
+       damaged + "LAST.TXT\n"},
       {"blocks end before the size", BlockFile("BAD", 10, Block("", 3, "abc")),
        damaged + "LAST.TXT\n"},
       {"LZ stream runs out", BlockFile("BAD", 100, Block(Lz(), 100, "")), damaged + "LAST.TXT\n"},
       {"LZ distance before the start",
-       BlockFile("BAD", 4, Block(Lz(), 4, std::string("\x00\x60" "a\x10", 4))),
+       BlockFile("BAD", 4,
+                 Block(Lz(), 4,
+                       std::string("\x00\x60"
+                                   "a\x10",
+                                   4))),
        damaged + "LAST.TXT\n"},
       {"RLE run longer than the block", BlockFile("BAD", 5, Block(Rle(), 5, "\x84q")),
        damaged + "LAST.TXT\n"},
@@ -138,8 +144,9 @@ TEST(TestCommand, DamagedArchivesBuiltByteByByte) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Sandbox box;
-    box.WriteFile("odd.zel", ArchivePart(0, "", {StoredFile("FIRST.TXT", "first"), c.record,
-                                                 StoredFile("LAST.TXT", "last")}));
+    box.WriteFile("odd.zel", ArchivePart(0, "",
+                                         {StoredFile("FIRST.TXT", "first"), c.record,
+                                          StoredFile("LAST.TXT", "last")}));
     const auto before = Snapshot(box);
     const RunResult r = box.Run({"t", "odd"});
     EXPECT_EQ(r.exitCode, 1);
@@ -158,8 +165,9 @@ TEST(TestCommand, RefusedNamesAndMissingArchives) {
   Sandbox box;
   box.WriteFile("odd.zel", ArchivePart(0, "", {StoredFile("..\\evil", "e")}));
   RunResult r = box.Run({"t", "odd"});
-  EXPECT_EQ(r.out, kBanner + "Sprawdzam paczkę odd.zel\n\n../evil <- Niedozwolona ścieżka!\n\n"
-                             "      1 kB   <-      1 kB\n");
+  EXPECT_EQ(r.out, kBanner +
+                       "Sprawdzam paczkę odd.zel\n\n../evil <- Niedozwolona ścieżka!\n\n"
+                       "      1 kB   <-      1 kB\n");
   EXPECT_EQ(r.exitCode, 1);
 
   r = box.Run({"t", "none"});

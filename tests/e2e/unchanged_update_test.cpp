@@ -39,7 +39,8 @@ TEST(UnchangedUpdate, WritesNothingWhenNoByteWouldChange) {
       {"the same tree", [](const Sandbox&) {}, {"a", "arch", "d"}},
       {"the current directory, by default", [](const Sandbox&) {}, {"a", "arch"}},
       {"a file older on disk than its entry",
-       [](const Sandbox& box) { box.SetTime("d/a.txt", kJune - 3600); }, {"a", "arch", "d"}},
+       [](const Sandbox& box) { box.SetTime("d/a.txt", kJune - 3600); },
+       {"a", "arch", "d"}},
       {"only some of the files named", [](const Sandbox&) {}, {"a", "arch", "d/b.bin"}},
       {"a name that finds nothing", [](const Sandbox&) {}, {"a", "arch", "d/*.none"}},
   };
@@ -78,16 +79,19 @@ TEST(UnchangedUpdate, EveryChangeStillReplacesTheArchive) {
     std::vector<std::string> args;
   };
   const std::vector<Case> cases = {
-      {"a new file", [](const Sandbox& box) { box.WriteFile("d/new.txt", "new", kJune); },
+      {"a new file",
+       [](const Sandbox& box) { box.WriteFile("d/new.txt", "new", kJune); },
        {"a", "arch", "d"}},
-      {"a newer file", [](const Sandbox& box) { box.SetTime("d/b.bin", kJune + 3600); },
+      {"a newer file",
+       [](const Sandbox& box) { box.SetTime("d/b.bin", kJune + 3600); },
        {"a", "arch", "d"}},
-      {"a new directory", [](const Sandbox& box) { box.MakeDir("d/sub/more"); },
-       {"a", "arch", "d"}},
+      {"a new directory", [](const Sandbox& box) { box.MakeDir("d/sub/more"); }, {"a", "arch", "d"}},
       {"-a", [](const Sandbox&) {}, {"a", "-a", "arch", "d"}},
-      {"a comment", [](const Sandbox& box) { box.WriteFile("c.txt", "note"); },
+      {"a comment",
+       [](const Sandbox& box) { box.WriteFile("c.txt", "note"); },
        {"a", "-zc.txt", "arch", "d"}},
-      {"a stub", [](const Sandbox& box) { box.WriteFile("stub.sfx", "MZ stub"); },
+      {"a stub",
+       [](const Sandbox& box) { box.WriteFile("stub.sfx", "MZ stub"); },
        {"a", "-s./stub", "arch.zel", "d"}},
   };
   for (const Case& c : cases) {
@@ -103,7 +107,9 @@ TEST(UnchangedUpdate, EveryChangeStillReplacesTheArchive) {
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(InodeOf(box, "arch.zel"), inode);
     EXPECT_NE(box.TimeOf("arch.zel"), kLongAgo);
-    if (std::string(c.what) != "-a") { EXPECT_TRUE(box.ReadFile("arch.zel") != before); }
+    if (std::string(c.what) != "-a") {
+      EXPECT_TRUE(box.ReadFile("arch.zel") != before);
+    }
   }
 }
 

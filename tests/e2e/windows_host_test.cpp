@@ -136,7 +136,8 @@ TEST(WindowsHost, ANameThatDiffersOnlyInCaseUpdatesTheSameEntry) {
   EXPECT_EQ(r.exitCode, 0) << r.out;
   const RunResult listed = box.Run({"l", "arch"});
   EXPECT_EQ(listed.out.find("otes.", listed.out.find("otes.") + 1), std::string::npos)
-      << "one entry only:\n" << listed.out;
+      << "one entry only:\n"
+      << listed.out;
   box.MakeDir("out");
   box.Run({"x", "../arch"}, "out");
   const std::vector<std::string> restored = box.List("out/d");
@@ -235,8 +236,7 @@ TEST(WindowsHost, OptionsTakeBothSwitchesAndTheUsageIsTheDosText) {
   EXPECT_EQ(r.shown, kBanner + "Zły parametr: /q\n");
   r = box.Run({});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(r.shown.find(
-                "  zelt komenda paczka[.zel] [gdzie-rozpakować\\] [pliki] [/opcje]\n"),
+  EXPECT_NE(r.shown.find("  zelt komenda paczka[.zel] [gdzie-rozpakować\\] [pliki] [/opcje]\n"),
             std::string::npos)
       << r.shown;
   r = box.Run({"?"});
@@ -249,15 +249,14 @@ TEST(WindowsHost, OptionsTakeBothSwitchesAndTheUsageIsTheDosText) {
 // nothing goes to a device or into another file of a name the system would cut it to.
 TEST(WindowsHost, DeviceNamesAndVanishingEndsAreRefusedInEveryExtraction) {
   WINDOWS_PROGRAMS_ONLY();
-  const std::vector<std::string> refused = {"NUL",      "nul.txt",  "NUL.",       "NUL ",
-                                            "CON",      "aux.c",    "com1",       "LPT9.txt",
-                                            "CONIN$",   "clock$.x", "a.",         "a ",
-                                            "sub\\NUL.log", "sub.\\f.txt", "sub \\g.txt"};
+  const std::vector<std::string> refused = {
+      "NUL",    "nul.txt",  "NUL.", "NUL ", "CON",          "aux.c",       "com1",       "LPT9.txt",
+      "CONIN$", "clock$.x", "a.",   "a ",   "sub\\NUL.log", "sub.\\f.txt", "sub \\g.txt"};
   std::vector<std::string> entries;
   std::string lines;
   for (const std::string& name : refused) {
-    entries.push_back(Entry(name, "Archive",
-                            FileFields(4, 0x20, kJune1999) + std::string(1, '\0') + "data"));
+    entries.push_back(
+        Entry(name, "Archive", FileFields(4, 0x20, kJune1999) + std::string(1, '\0') + "data"));
     std::string shown = name;
     for (char& c : shown)
       if (c == '\\') c = '/';
@@ -296,10 +295,10 @@ TEST(WindowsHost, CaseTwinsAreNeverMergedInSilence) {
   box.WriteFile("d/other.txt", "other", kJune, 0644);
   const RunResult r = box.Run({"a", "arch", "d"});
   EXPECT_EQ(r.exitCode, 1) << r.out;
-  const bool upperRefused = r.out.find("\nd/Notes.txt <- Niedozwolona nazwa pliku!\n") !=
-                            std::string::npos;
-  const bool lowerRefused = r.out.find("\nd/notes.txt <- Niedozwolona nazwa pliku!\n") !=
-                            std::string::npos;
+  const bool upperRefused =
+      r.out.find("\nd/Notes.txt <- Niedozwolona nazwa pliku!\n") != std::string::npos;
+  const bool lowerRefused =
+      r.out.find("\nd/notes.txt <- Niedozwolona nazwa pliku!\n") != std::string::npos;
   EXPECT_NE(upperRefused, lowerRefused) << r.out;
   const std::string archive = box.ReadFile("arch.zel");
   EXPECT_EQ(archive.find(Counted("d\\Notes.txt")) != std::string::npos, lowerRefused);

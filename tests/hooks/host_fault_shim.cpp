@@ -42,7 +42,7 @@ namespace {
 enum Kind { kOpen, kRead, kWrite, kSync, kRename, kClose, kMkdir, kSetTime, kSetAttr, kKinds };
 constexpr std::array<const char*, kKinds> kKindNames = {
     "open", "read", "write", "sync", "rename", "close", "mkdir", "settime", "setattr"};
-constexpr std::array<int, kKinds> kKindErrors = {EACCES, EIO, ENOSPC, EIO, EIO,
+constexpr std::array<int, kKinds> kKindErrors = {EACCES, EIO, ENOSPC, EIO,  EIO,
                                                  EIO,    EIO, EPERM,  EPERM};
 
 // The real calls, found once behind this file.
@@ -52,7 +52,11 @@ F Real(const char* name) {
   if (symbol == nullptr) std::abort();
   return reinterpret_cast<F>(symbol);
 }
-#define REAL(name) (*[] { static auto f = Real<decltype(&::name)>(#name); return f; }())
+#define REAL(name)                                  \
+  (*[] {                                            \
+    static auto f = Real<decltype(&::name)>(#name); \
+    return f;                                       \
+  }())
 
 struct State {
   std::mutex lock;

@@ -82,7 +82,8 @@ void PtyScreen::Start(const std::string& scene, const char* term) {
 }
 
 int PtyScreen::OnTermProp(VTermProp prop, VTermValue* value, void* self) {
-  if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<PtyScreen*>(self)->cursorVisible_ = value->boolean;
+  if (prop == VTERM_PROP_CURSORVISIBLE)
+    static_cast<PtyScreen*>(self)->cursorVisible_ = value->boolean;
   return 1;
 }
 
@@ -120,7 +121,8 @@ bool PtyScreen::WaitForRow(int row, std::string_view text, int timeoutMs) {
 
 int PtyScreen::WaitExit(int timeoutMs) {
   int status = 0;
-  const bool ended = WaitUntil([&] { return waitpid(child_, &status, WNOHANG) == child_; }, timeoutMs);
+  const bool ended =
+      WaitUntil([&] { return waitpid(child_, &status, WNOHANG) == child_; }, timeoutMs);
   if (!ended) return -1;
   child_ = -1;
   Pump(0);

@@ -28,7 +28,7 @@ class PtyScreen {
   // Waits for the program to end and takes in all it wrote; its exit code, or -1.
   int WaitExit(int timeoutMs = 10000);
 
-  void Type(std::string_view bytes);  // as keys on the terminal
+  void Type(std::string_view bytes);   // as keys on the terminal
   void Resize(int rows, int columns);  // the terminal and the emulator
   void Feed(std::string_view bytes);   // straight into the emulator
 

@@ -150,11 +150,17 @@ int main(int argc, char** argv) {
   previousHandler = SetExitHandler(Cleanup);
   HideCursor();
   const std::string_view scene = argv[1];
-  if (scene == "scroll") Scroll();
-  else if (scene == "resize") Resize();
-  else if (scene == "interrupt") Interrupt();
-  else if (scene == "burst") Burst();
-  else if (scene == "keys") Keys();
-  else ExitProgram(2);
+  if (scene == "scroll")
+    Scroll();
+  else if (scene == "resize")
+    Resize();
+  else if (scene == "interrupt")
+    Interrupt();
+  else if (scene == "burst")
+    Burst();
+  else if (scene == "keys")
+    Keys();
+  else
+    ExitProgram(2);
   ExitProgram(kExitOk);
 }

@@ -42,8 +42,9 @@ void ExpectWholeScreenScrolls(PtyScreen& term) {
 TEST(StatusAreaOnTerminal, ProgressStaysOnItsRowWhileTextScrollsAbove) {
   PtyScreen term(kRows, kColumns);
   term.Start("scroll");
-  ASSERT_TRUE(term.WaitUntil([&] { return term.Row(21) == "ready" && term.Row(24) == kStatusLine; }))
-      << term.Dump();
+  ASSERT_TRUE(term.WaitUntil([&] {
+    return term.Row(21) == "ready" && term.Row(24) == kStatusLine;
+  })) << term.Dump();
 
   for (int row = 0; row <= 20; ++row) EXPECT_EQ(term.Row(row), Numbered("line", 40 + row));
   EXPECT_EQ(term.Row(22), "");
@@ -78,8 +79,9 @@ TEST(StatusAreaOnTerminal, InterruptReleasesTheScreenAndSaysSo) {
   PtyScreen term(kRows, kColumns);
   term.Start("interrupt");
   const std::string status = "    977 kB   ->    489 kB" + kGap + "Jeszcze     961 kB";
-  ASSERT_TRUE(term.WaitUntil([&] { return term.Row(2) == "Pakuję plik" && term.Row(24) == status; }))
-      << term.Dump();
+  ASSERT_TRUE(term.WaitUntil([&] {
+    return term.Row(2) == "Pakuję plik" && term.Row(24) == status;
+  })) << term.Dump();
 
   term.Type("\x03");  // Ctrl-C on the terminal
   ASSERT_EQ(term.WaitExit(), 255) << term.Dump();
@@ -97,8 +99,9 @@ TEST(StatusAreaOnTerminal, InterruptReleasesTheScreenAndSaysSo) {
 TEST(StatusAreaOnTerminal, ResizeMovesTheAreaToTheNewBottom) {
   PtyScreen term(kRows, kColumns);
   term.Start("resize");
-  ASSERT_TRUE(term.WaitUntil([&] { return term.Row(21) == "ready" && term.Row(24) == kStatusLine; }))
-      << term.Dump();
+  ASSERT_TRUE(term.WaitUntil([&] {
+    return term.Row(21) == "ready" && term.Row(24) == kStatusLine;
+  })) << term.Dump();
 
   // Smaller in both directions while the program is busy elsewhere: the text it prints next
   // already scrolls above the new bottom rows, and the status line is cut to the width.
@@ -113,9 +116,9 @@ TEST(StatusAreaOnTerminal, ResizeMovesTheAreaToTheNewBottom) {
 
   term.Type("x");
   const std::string status = "    977 kB   ->    489 kB" + kGap + "Jeszcze      10 kB";
-  ASSERT_TRUE(term.WaitUntil(
-      [&] { return term.Row(16) == "ready3" && term.Row(19) == status.substr(0, 60); }))
-      << term.Dump();
+  ASSERT_TRUE(term.WaitUntil([&] {
+    return term.Row(16) == "ready3" && term.Row(19) == status.substr(0, 60);
+  })) << term.Dump();
   EXPECT_EQ(term.Row(15), "ready2");
 
   // Larger while the program waits for a key: the area moves down at once, and the old status
@@ -148,7 +151,8 @@ TEST(StatusAreaOnTerminal, RedrawsAreRateLimitedButTheLastStateIsDrawn) {
   ASSERT_EQ(std::sscanf(raw.c_str() + report, "calls %ld ms %ld", &calls, &ms), 2);
 
   std::size_t draws = 0;
-  for (std::size_t at = raw.find("Jeszcze"); at != std::string::npos; at = raw.find("Jeszcze", at + 1))
+  for (std::size_t at = raw.find("Jeszcze"); at != std::string::npos;
+       at = raw.find("Jeszcze", at + 1))
     ++draws;
   // One drawing at once, then at most one per 50 ms, and the final state at the close.
   EXPECT_GE(draws, 2u);
@@ -156,7 +160,8 @@ TEST(StatusAreaOnTerminal, RedrawsAreRateLimitedButTheLastStateIsDrawn) {
   const std::string last = "    977 kB   ->    489 kB" + kGap + "Jeszcze       0 kB";
   const std::size_t lastAt = raw.rfind(last);
   ASSERT_NE(lastAt, std::string::npos);
-  EXPECT_EQ(raw.find("Jeszcze", lastAt + last.size()), std::string::npos) << "a later state was drawn";
+  EXPECT_EQ(raw.find("Jeszcze", lastAt + last.size()), std::string::npos)
+      << "a later state was drawn";
   EXPECT_EQ(term.Row(24), "");
 }
 

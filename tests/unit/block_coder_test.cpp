@@ -34,17 +34,26 @@ struct Block {
 // Blocks of every kind and cost: cheap runs next to slow random data, full and short lengths,
 // pass jobs between coding jobs.
 std::vector<Block> MixedBlocks(std::size_t count) {
-  const std::string methods[] = {LzDescriptor(0), LzDescriptor(7), RleDescriptor(), LzDescriptor(3)};
+  const std::string methods[] = {LzDescriptor(0), LzDescriptor(7), RleDescriptor(),
+                                 LzDescriptor(3)};
   std::vector<Block> blocks;
   for (std::size_t i = 0; i < count; ++i) {
     const auto seed = static_cast<std::uint32_t>(i);
     const std::size_t n = i % 5 == 0 ? 32768 : 1 + (i * 7919) % 32768;
     Bytes data;
     switch (i % 4) {
-      case 0: data = testdata::Text(n, seed); break;
-      case 1: data = testdata::Random(n, seed); break;
-      case 2: data = testdata::Runs(n, seed); break;
-      default: data = testdata::Binary(n, seed); break;
+      case 0:
+        data = testdata::Text(n, seed);
+        break;
+      case 1:
+        data = testdata::Random(n, seed);
+        break;
+      case 2:
+        data = testdata::Runs(n, seed);
+        break;
+      default:
+        data = testdata::Binary(n, seed);
+        break;
     }
     data.resize(n);
     blocks.push_back({i % 6 == 5 ? CodingKind::kPass : CodingKind::kEncode, methods[i % 4], data});

@@ -57,7 +57,8 @@ TEST(CodecMethod, PackedBlocksRoundTripThroughTheDescriptor) {
   for (const std::string& descriptor : {kLz5, kRle, "LZ\x00\x08\x10\x08\x00\x10"s}) {
     SCOPED_TRACE(testing::PrintToString(descriptor));
     Bytes packed(block.size() + kEncoderSlack);
-    const std::uint16_t length = EncodeBlock(descriptor, block.data(), packed.data(), 16384, memory);
+    const std::uint16_t length =
+        EncodeBlock(descriptor, block.data(), packed.data(), 16384, memory);
     ASSERT_LT(length, 16384);
     Bytes decoded(block.size());
     EXPECT_EQ(DecodeBlock(descriptor, packed.data(), length, decoded.data(), 16384),
@@ -77,7 +78,8 @@ TEST(CodecMethod, UnknownDescriptorsStoreOnPackingAndGiveZerosOnUnpacking) {
   Bytes packed(block.size() + kEncoderSlack);
   // A block must never be packed under a descriptor that unpacks as zeros.
   EXPECT_EQ(EncodeBlock("RLE\x00\x08\x09"s, block.data(), packed.data(), 5000, memory), 5000);
-  EXPECT_EQ(EncodeBlock("LZ\x00\x08\x10\x08\x09\x10"s, block.data(), packed.data(), 5000, memory), 5000);
+  EXPECT_EQ(EncodeBlock("LZ\x00\x08\x10\x08\x09\x10"s, block.data(), packed.data(), 5000, memory),
+            5000);
   EXPECT_EQ(EncodeBlock("LZ"s, block.data(), packed.data(), 5000, memory), 5000);
 
   const Bytes garbage = {0x12, 0x34, 0x56};

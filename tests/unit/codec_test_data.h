@@ -22,11 +22,19 @@ inline Bytes Random(std::size_t n, std::uint32_t seed, unsigned alphabet = 256) 
 // Words drawn with a skewed frequency, spaces, newlines and indentation: text-like repeats.
 inline Bytes Text(std::size_t n, std::uint32_t seed) {
   static const char* const kWords[] = {
-      "the",    "of",     "and",   "a",        "to",      "in",     "is",     "you",
-      "that",   "it",     "he",    "was",      "for",     "on",     "are",    "as",
-      "with",   "his",    "they",  "struct",   "return",  "const",  "int",    "void",
-      "static", "inline", "block", "encoder",  "decoder", "length", "window", "match",
-      "#include <stdint.h>",     "std::size_t", "{",     "}",      "();",    "==",
+      "the",         "of",      "and",
+      "a",           "to",      "in",
+      "is",          "you",     "that",
+      "it",          "he",      "was",
+      "for",         "on",      "are",
+      "as",          "with",    "his",
+      "they",        "struct",  "return",
+      "const",       "int",     "void",
+      "static",      "inline",  "block",
+      "encoder",     "decoder", "length",
+      "window",      "match",   "#include <stdint.h>",
+      "std::size_t", "{",       "}",
+      "();",         "==",
   };
   constexpr std::size_t kCount = sizeof(kWords) / sizeof(kWords[0]);
   std::mt19937 rng(seed);

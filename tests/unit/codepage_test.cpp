@@ -53,9 +53,13 @@ TEST(CodePage, PrintableUtf8ShowsControlsAndBrokenBytesAsQuestionMarks) {
       {"a\x1b[2K\rb", "a?[2K?b"},
       {std::string("n\0x", 3), "n?x"},
       {"del\x7f", "del?"},
-      {"csi\xc2\x9b" "2K", "csi?2K"},    // U+009B, the one-character CSI
+      {"csi\xc2\x9b"
+       "2K",
+       "csi?2K"},                        // U+009B, the one-character CSI
       {"nbsp\xc2\xa0", "nbsp\xc2\xa0"},  // U+00A0 is printable
-      {"lone\x9b" "2K", "lone?2K"},       // a byte that is no UTF-8
+      {"lone\x9b"
+       "2K",
+       "lone?2K"},  // a byte that is no UTF-8
       {"cut\xc5", "cut?"},
       {"\xe2\x82\xac\xf0\x9f\x99\x82", "\xe2\x82\xac\xf0\x9f\x99\x82"},
   };

@@ -34,8 +34,7 @@ struct EmulatedVga final : VideoAdapter {
 
   // A text mode on a colour (misc output 67h, text at B800h) or monochrome (66h, B000h)
   // adapter, with a font of height h whose bytes are a fixed pseudo-random pattern.
-  EmulatedVga(bool colour, std::uint16_t h)
-      : miscOutput(colour ? 0x67 : 0x66), height(h) {
+  EmulatedVga(bool colour, std::uint16_t h) : miscOutput(colour ? 0x67 : 0x66), height(h) {
     sequencer[2] = 0x03;
     sequencer[4] = 0x02;
     graphics[5] = 0x10;

@@ -70,15 +70,15 @@ TEST(EntryWriter, StoresABlockThatPackingWouldNotShortenAndMarksLaterPackedOnes)
   const std::uint8_t plain[40] = {'a', 'b', 'c'};
   const std::uint8_t packed[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   const std::string lz = LzDescriptor(0);
-  WriteDataBlock(w, lz, plain, 3, packed, 8);    // 8 + 8 + 2 >= 3: stored
-  WriteDataBlock(w, lz, plain, 40, packed, 8);   // packed, full descriptor
-  WriteDataBlock(w, lz, plain, 18, packed, 8);   // 8 + 8 + 2 = 18: a tie is stored
-  WriteDataBlock(w, lz, plain, 40, packed, 8);   // packed, the one-byte form
+  WriteDataBlock(w, lz, plain, 3, packed, 8);   // 8 + 8 + 2 >= 3: stored
+  WriteDataBlock(w, lz, plain, 40, packed, 8);  // packed, full descriptor
+  WriteDataBlock(w, lz, plain, 18, packed, 8);  // 8 + 8 + 2 = 18: a tie is stored
+  WriteDataBlock(w, lz, plain, 40, packed, 8);  // packed, the one-byte form
   EndEntry(w);
   const std::string body = Text(sink.bytes).substr(10);
-  const std::string expected = Bytes({0, 7}) + "Archive" + Bytes({0, 3, 0}) + "abc" +
-                               Counted(lz) + Bytes({40, 0, 8, 0, 1, 2, 3, 4, 5, 6, 7, 8}) +
-                               Bytes({0, 18, 0}) + std::string(reinterpret_cast<const char*>(plain), 18) +
+  const std::string expected = Bytes({0, 7}) + "Archive" + Bytes({0, 3, 0}) + "abc" + Counted(lz) +
+                               Bytes({40, 0, 8, 0, 1, 2, 3, 4, 5, 6, 7, 8}) + Bytes({0, 18, 0}) +
+                               std::string(reinterpret_cast<const char*>(plain), 18) +
                                Bytes({1, 0, 40, 0, 8, 0, 1, 2, 3, 4, 5, 6, 7, 8});
   EXPECT_EQ(body, expected);
   EXPECT_EQ(Text(sink.bytes).substr(6, 4), U32Text(static_cast<std::uint32_t>(expected.size())));

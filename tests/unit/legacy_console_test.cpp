@@ -13,7 +13,8 @@ namespace zelt {
 namespace {
 
 struct MemoryScreen final : ScreenBuffer {
-  MemoryScreen(int columns, int rows) : size{columns, rows}, cells(rows, std::u16string(columns, u' ')) {}
+  MemoryScreen(int columns, int rows)
+      : size{columns, rows}, cells(rows, std::u16string(columns, u' ')) {}
   ScreenPoint WindowSize() override { return size; }
   ScreenPoint Cursor() override { return cursor; }
   void SetCursor(ScreenPoint at) override { cursor = at; }
@@ -70,7 +71,7 @@ TEST(LegacyConsole, TextScrollsAboveTheStatusRowsAndTheReleaseLeavesThemBlank) {
   EXPECT_EQ(screen.Row(1), "line 4");
   EXPECT_EQ(screen.Row(2), "line 5");
   EXPECT_EQ(screen.Row(3), "");
-  EXPECT_EQ(screen.Row(4), "");  // the row between stays blank
+  EXPECT_EQ(screen.Row(4), "");                      // the row between stays blank
   EXPECT_EQ(screen.Row(5), "   5 kB   ->  this i");  // the last column waited: nothing wrapped
   EXPECT_EQ(screen.cursor.row, 3);
   EXPECT_EQ(screen.cursor.column, 0);

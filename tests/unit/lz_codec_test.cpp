@@ -12,8 +12,8 @@
 #include "codecs/lz_window.h"
 #include "tests/unit/codec_test_data.h"
 #include "tests/unit/lz_oracle.h"
-#include "tests/unit/window_finder_instance.h"
 #include "tests/unit/packed_stream_source.h"
+#include "tests/unit/window_finder_instance.h"
 
 namespace zelt {
 namespace {
@@ -35,8 +35,8 @@ Bytes Text(const char* text) { return testdata::FromText(text); }
 // The encoder's stream, which the window finder of the real-mode build must give as well.
 Bytes EncodeFull(std::uint8_t level, const Bytes& input) {
   Bytes out(LzFullBound(input.size()));
-  out.resize(LzEncodeFull(level, input.data(), out.data(),
-                          static_cast<std::uint16_t>(input.size()), memory));
+  out.resize(LzEncodeFull(level, input.data(), out.data(), static_cast<std::uint16_t>(input.size()),
+                          memory));
   Bytes inWindow(LzFullBound(input.size()));
   inWindow.resize(LzEncodeFullInWindow(level, input.data(), inWindow.data(),
                                        static_cast<std::uint16_t>(input.size()),
@@ -53,8 +53,8 @@ bool Decode(std::uint8_t level, const Bytes& packed, std::size_t n, Bytes& outpu
   if (!packed.empty()) std::memcpy(in.get(), packed.data(), packed.size());
   std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[n]);
   std::memset(out.get(), 0xA5, n);
-  const bool ok = LzDecodeBlock(level, in.get(), packed.size(), out.get(),
-                                static_cast<std::uint16_t>(n));
+  const bool ok =
+      LzDecodeBlock(level, in.get(), packed.size(), out.get(), static_cast<std::uint16_t>(n));
   output.assign(out.get(), out.get() + n);
   Bytes streamed;
   const bool streamedOk =
@@ -175,7 +175,8 @@ TEST(LzLayout, Level8BlockIsStoredByTheBlockApi) {
 
 TEST(LzLayout, LevelIsPartOfTheFormat) {
   // Level 3 reads three high distance bits after the match bit, level 0 none.
-  const Bytes packed = Concat({Hex({0x01, 0x00}), Text("abcdefghijklmno"), Hex({0x00, 0x10, 0x0E})});
+  const Bytes packed =
+      Concat({Hex({0x01, 0x00}), Text("abcdefghijklmno"), Hex({0x00, 0x10, 0x0E})});
   Bytes atThree;
   Bytes atZero;
   EXPECT_TRUE(Decode(3, packed, 17, atThree));
@@ -230,8 +231,8 @@ TEST(LzDecode, GarbageStaysInsideItsAreas) {
   std::mt19937 rng(5);
   int accepted = 0;
   for (int round = 0; round < 3000; ++round) {
-    const Bytes packed = testdata::Random(rng() % 64, static_cast<std::uint32_t>(round),
-                                          round % 2 ? 256 : 3);
+    const Bytes packed =
+        testdata::Random(rng() % 64, static_cast<std::uint32_t>(round), round % 2 ? 256 : 3);
     const std::size_t n = 1 + rng() % 200;
     Bytes decoded;
     accepted += Decode(static_cast<std::uint8_t>(rng() % 9), packed, n, decoded);

@@ -37,10 +37,9 @@ void ExpectSameAsReference(std::uint8_t level, const Bytes& block) {
     full.resize(inWindow ? LzEncodeFullInWindow(level, block.data(), full.data(), n16, finder)
                          : LzEncodeFull(level, block.data(), full.data(), n16, memory));
     ASSERT_EQ(full.size(), expected.size());
-    ASSERT_TRUE(full == expected) << "first difference at byte "
-                                  << (std::mismatch(full.begin(), full.end(), expected.begin())
-                                          .first -
-                                      full.begin());
+    ASSERT_TRUE(full == expected)
+        << "first difference at byte "
+        << (std::mismatch(full.begin(), full.end(), expected.begin()).first - full.begin());
 
     // The block API on an exact-size destination: the packed form when shorter than the block.
     std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[n + kEncoderSlack]);
@@ -75,7 +74,8 @@ std::vector<Kind> Kinds() {
       {"text", testdata::Text},
       {"runs", testdata::Runs},
       {"periodic 7", [](std::size_t n, std::uint32_t s) { return testdata::Periodic(n, 7, s); }},
-      {"periodic 300", [](std::size_t n, std::uint32_t s) { return testdata::Periodic(n, 300, s); }},
+      {"periodic 300",
+       [](std::size_t n, std::uint32_t s) { return testdata::Periodic(n, 300, s); }},
       {"binary", testdata::Binary},
       {"zero runs", [](std::size_t n, std::uint32_t s) { return testdata::ZeroRuns(n, 100, s); }},
       {"all equal", [](std::size_t n, std::uint32_t) { return Bytes(n, 0x41); }},
@@ -88,8 +88,8 @@ void RunGrid(const std::vector<std::size_t>& sizes, const std::vector<std::uint8
     for (const std::size_t n : sizes) {
       const Bytes block = kind.make(n, seed++);
       for (const std::uint8_t level : levels) {
-        SCOPED_TRACE(std::string(kind.name) + ", n = " + std::to_string(n) +
-                     ", level " + std::to_string(level));
+        SCOPED_TRACE(std::string(kind.name) + ", n = " + std::to_string(n) + ", level " +
+                     std::to_string(level));
         ExpectSameAsReference(level, block);
         if (testing::Test::HasFatalFailure()) return;
       }
@@ -98,23 +98,20 @@ void RunGrid(const std::vector<std::size_t>& sizes, const std::vector<std::uint8
 }
 
 TEST(LzReference, ShortBlocksAtEveryLevel) {
-  RunGrid({1, 2, 3, 4, 5, 16, 17, 33, 255, 256, 257, 258, 700},
-          {0, 1, 2, 3, 4, 5, 6, 7, 8});
+  RunGrid({1, 2, 3, 4, 5, 16, 17, 33, 255, 256, 257, 258, 700}, {0, 1, 2, 3, 4, 5, 6, 7, 8});
 }
 
 TEST(LzReference, MediumBlocksAtEveryLevel) { RunGrid({2500, 4096}, {0, 1, 2, 3, 4, 5, 6, 7}); }
 
-TEST(LzReference, LargeBlocksWithSmallWindows) {
-  RunGrid({16384, 16385, 28000, 32768}, {0, 1, 2});
-}
+TEST(LzReference, LargeBlocksWithSmallWindows) { RunGrid({16384, 16385, 28000, 32768}, {0, 1, 2}); }
 
 TEST(LzReference, LargeBlocksWithLargeWindows) {
   // The reference scan costs n times the window, so only a few kinds at full size.
   std::uint32_t seed = 100;
   for (const std::uint8_t level : {3, 5, 6, 7}) {
-    for (const auto& block : {testdata::Text(16384, seed), testdata::Binary(16385, seed + 1),
-                              testdata::ZeroRuns(32768, 97, seed + 2),
-                              testdata::Random(28000, seed + 3, 4)}) {
+    for (const auto& block :
+         {testdata::Text(16384, seed), testdata::Binary(16385, seed + 1),
+          testdata::ZeroRuns(32768, 97, seed + 2), testdata::Random(28000, seed + 3, 4)}) {
       SCOPED_TRACE("n = " + std::to_string(block.size()) + ", level " + std::to_string(level));
       ExpectSameAsReference(level, block);
       if (HasFatalFailure()) return;

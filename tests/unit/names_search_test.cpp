@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <ctime>
 #include <filesystem>
@@ -29,16 +29,26 @@ TEST(SearchMasks, LongNameRules) {
     bool match;
   };
   const Case cases[] = {
-      {"*.*", "README", true},          {"*.*", "a.b.c", true},
-      {"*.*", ".profile", true},        {"*", "a.b.c", true},
-      {"*.txt", "notes.old.txt", true}, {"*.txt", "notes.txt.old", false},
-      {"*.TXT", "a.txt", false},        {"a?c", "abc", true},
-      {"a?c", "ac", false},             {"a?c", "a.c", true},
-      {"?", "ł", true},                 {"??", "ł", false},
-      {"*ł*", "żółw", true},            {"a*b*c", "aXbYbZc", true},
-      {"a*b*c", "aXbYbZ", false},       {"x.*", "x", true},
-      {"x.*", "x.y", true},             {"x.*", "xy", false},
-      {"readme", "readme", true},       {"readme", "readme2", false},
+      {"*.*", "README", true},
+      {"*.*", "a.b.c", true},
+      {"*.*", ".profile", true},
+      {"*", "a.b.c", true},
+      {"*.txt", "notes.old.txt", true},
+      {"*.txt", "notes.txt.old", false},
+      {"*.TXT", "a.txt", false},
+      {"a?c", "abc", true},
+      {"a?c", "ac", false},
+      {"a?c", "a.c", true},
+      {"?", "ł", true},
+      {"??", "ł", false},
+      {"*ł*", "żółw", true},
+      {"a*b*c", "aXbYbZc", true},
+      {"a*b*c", "aXbYbZ", false},
+      {"x.*", "x", true},
+      {"x.*", "x.y", true},
+      {"x.*", "xy", false},
+      {"readme", "readme", true},
+      {"readme", "readme2", false},
       {"", "a", false},
   };
   for (const Case& c : cases)
@@ -49,8 +59,8 @@ TEST(SearchMasks, ShortNameValidity) {
   for (const char* valid : {"A", "README.TXT", "12345678.123", "a.b", "x~1.$$$", "{}-_@!#"})
     EXPECT_TRUE(IsValidShortName(valid)) << valid;
   EXPECT_TRUE(IsValidShortName(Msg("żółw.txt")));
-  for (const char* invalid : {"", ".profile", "123456789", "a.1234", "a.b.c", "a.", "a b",
-                              "a+b", "a,b", "a;b", "a=b", "a[1]", "a\x01", ".", ".."})
+  for (const char* invalid : {"", ".profile", "123456789", "a.1234", "a.b.c", "a.", "a b", "a+b",
+                              "a,b", "a;b", "a=b", "a[1]", "a\x01", ".", ".."})
     EXPECT_FALSE(IsValidShortName(invalid)) << invalid;
 }
 
@@ -61,12 +71,20 @@ TEST(SearchMasks, ShortNameRules) {
     bool match;
   };
   const Case cases[] = {
-      {"*.*", "README", true},     {"*.*", "A.TXT", true},    {"*", "README", true},
-      {"*", "A.TXT", false},       {"*.TXT", "a.txt", true},  {"A?", "A", true},
-      {"A?.TXT", "AB.TXT", true},  {"A?.TXT", "A.TXT", true}, {"A?.TXT", "ABC.TXT", false},
-      {"R*.T*", "readme.txt", true}, {"R*E.TXT", "RX.TXT", true},  // the rest after '*' is ignored
+      {"*.*", "README", true},
+      {"*.*", "A.TXT", true},
+      {"*", "README", true},
+      {"*", "A.TXT", false},
+      {"*.TXT", "a.txt", true},
+      {"A?", "A", true},
+      {"A?.TXT", "AB.TXT", true},
+      {"A?.TXT", "A.TXT", true},
+      {"A?.TXT", "ABC.TXT", false},
+      {"R*.T*", "readme.txt", true},
+      {"R*E.TXT", "RX.TXT", true},               // the rest after '*' is ignored
       {"ABCDEFGHIJ.TXT", "ABCDEFGH.TXT", true},  // like DOS, a long mask is cut to its fields
-      {"*.", "README", true},      {"*.", "A.B", false},
+      {"*.", "README", true},
+      {"*.", "A.B", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ShortNameMatches(c.mask, c.name), c.match) << c.mask << " ~ " << c.name;
@@ -101,7 +119,8 @@ TEST(DirectorySearch, FilesOnlyInByteOrderWithLinksToFiles) {
   // A link that points nowhere is reported, marked broken, so that the walker can say so.
   EXPECT_EQ(Found("*.*", 0x06),
             (Names{".hidden", "B.txt", "a.txt", "b.txt", "~dangling.txt", "link.txt"}));
-  EXPECT_EQ(Found(".\\*.txt", 0x06), (Names{"B.txt", "a.txt", "b.txt", "~dangling.txt", "link.txt"}));
+  EXPECT_EQ(Found(".\\*.txt", 0x06),
+            (Names{"B.txt", "a.txt", "b.txt", "~dangling.txt", "link.txt"}));
   EXPECT_EQ(Found("b.txt", 0x06), (Names{"b.txt"}));
   EXPECT_EQ(Found("nothing.*", 0x06), Names{});
   EXPECT_EQ(searchStatus, kNoMoreItems);

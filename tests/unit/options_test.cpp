@@ -45,10 +45,12 @@ TEST(Options, SettingsFromTheCommandLine) {
       {{"a", "-b32"}, 'A', LzDescriptor(0), 32768, ""},
       {{"a", "-b", "32"}, 'A', LzDescriptor(0), 16384, "32 "},
       {{"a", "-x"}, 'A', LzDescriptor(0), 16384, ""},
-      {{"a", "-x*.bak", "arch", "-xb"}, 'A', LzDescriptor(0), 16384,
+      {{"a", "-x*.bak", "arch", "-xb"},
+       'A',
+       LzDescriptor(0),
+       16384,
        "*.bak" + x + " arch b" + x + " "},
-      {{"x", "arch", "out/", "docs/*.txt"}, 'X', LzDescriptor(0), 16384,
-       "arch out\\ docs\\*.txt "},
+      {{"x", "arch", "out/", "docs/*.txt"}, 'X', LzDescriptor(0), 16384, "arch out\\ docs\\*.txt "},
       {{"a", "-ab"}, 'A', LzDescriptor(0), 16384, "b "},  // a complete option, then a word
       {{"l", "a-b.zel"}, 'L', LzDescriptor(0), 16384, "a-b.zel "},
   };
@@ -77,7 +79,9 @@ TEST(Options, FlagsAndNames) {
   // A blank inside an argument stays in the word: the names keep it, the list carries it.
   Read({"a", "-zmy comment.txt", "my arch", "-xold\tnotes"});
   EXPECT_EQ(settings.commentFile, "my comment.txt");
-  EXPECT_EQ(settings.selection, "my\x1f" "arch old\x1enotes\x18 ");
+  EXPECT_EQ(settings.selection,
+            "my\x1f"
+            "arch old\x1enotes\x18 ");
   EXPECT_EQ(WordText(settings.selection), "my arch old\tnotes\x18 ");
 
   Read({"a", "arch"});

@@ -14,9 +14,14 @@ TEST(PathParts, DirectoryAndNameSplitAtTheLastSeparatorOrColon) {
     const char* name;
   };
   const Case cases[] = {
-      {"C:", "C:", ""},          {"C:FOO", "C:", "FOO"},       {"A\\B\\", "A\\B\\", ""},
-      {"FOO", "", "FOO"},        {"", "", ""},                 {"\\", "\\", ""},
-      {"A\\B.C\\D.E", "A\\B.C\\", "D.E"}, {"C:\\X\\Y", "C:\\X\\", "Y"},
+      {"C:", "C:", ""},
+      {"C:FOO", "C:", "FOO"},
+      {"A\\B\\", "A\\B\\", ""},
+      {"FOO", "", "FOO"},
+      {"", "", ""},
+      {"\\", "\\", ""},
+      {"A\\B.C\\D.E", "A\\B.C\\", "D.E"},
+      {"C:\\X\\Y", "C:\\X\\", "Y"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DirPart(c.path), c.dir) << c.path;
@@ -39,9 +44,8 @@ TEST(PathParts, DefaultExtensionLooksOnlyAtTheNamePart) {
     const char* result;
   };
   const Case cases[] = {
-      {".PROFILE", ".PROFILE"},          {"A.B", "A.B"},
-      {"DIR.X\\FILE", "DIR.X\\FILE.ZEL"}, {"", ""},
-      {"C:X", "C:X.ZEL"},                 {"C:.X", "C:.X"},
+      {".PROFILE", ".PROFILE"}, {"A.B", "A.B"},   {"DIR.X\\FILE", "DIR.X\\FILE.ZEL"}, {"", ""},
+      {"C:X", "C:X.ZEL"},       {"C:.X", "C:.X"},
   };
   for (const Case& c : cases) {
     std::string path = c.path;

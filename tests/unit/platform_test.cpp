@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <ctime>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <new>
 
 #include "console/console_start.h"
@@ -166,8 +166,8 @@ TEST(Platform, DosTimesRoundTripInAZoneWithSummerTime) {
   tzset();
   auto dos = [](int year, int month, int day, int hour, int minute, int second) {
     return (std::uint32_t(year - 1980) << 25) | (std::uint32_t(month) << 21) |
-           (std::uint32_t(day) << 16) | (std::uint32_t(hour) << 11) |
-           (std::uint32_t(minute) << 5) | std::uint32_t(second / 2);
+           (std::uint32_t(day) << 16) | (std::uint32_t(hour) << 11) | (std::uint32_t(minute) << 5) |
+           std::uint32_t(second / 2);
   };
   auto utc = [](int year, int month, int day, int hour) {
     std::tm t{};
@@ -207,8 +207,8 @@ TEST(Platform, ThreadCountComesFromTheEnvironmentOrTheCores) {
     const char* value;
     unsigned threads;
   };
-  for (const Case& c : {Case{"1", 1}, Case{"3", 3}, Case{"100000", kMaxThreads},
-                        Case{"0", cores}, Case{"-2", cores}, Case{"4x", cores}, Case{"", cores}}) {
+  for (const Case& c : {Case{"1", 1}, Case{"3", 3}, Case{"100000", kMaxThreads}, Case{"0", cores},
+                        Case{"-2", cores}, Case{"4x", cores}, Case{"", cores}}) {
     SetVariable("ZELT_THREADS", c.value);
     EXPECT_EQ(ThreadsToUse(), c.threads) << '"' << c.value << '"';
   }

@@ -20,20 +20,20 @@ TEST(ScaleEstimate, Table) {
     std::int64_t a, b, c, expected;
   } cases[] = {
       {0, 12345, 678, 0},
-      {0, 12345, 0, 0},         // a of 0 never looks at the divisor
+      {0, 12345, 0, 0},  // a of 0 never looks at the divisor
       {100, 100, 100, 100},
-      {5000, 3, 7, 2142},       // floor of 2142.86
+      {5000, 3, 7, 2142},  // floor of 2142.86
       {1000, 50000, 50000, 1000},
       {3, 0x7FFFFFFF, 0x7FFFFFFF, 3},
-      {3 * kGiB, 5 * kGiB, 5 * kGiB, 3 * kGiB},   // the product needs more than 64 bits
-      {1234, 99, 0, 1234},      // nothing measured yet: the figure itself
-      {kMax, kMax, 1, kMax},    // held at the largest figure
+      {3 * kGiB, 5 * kGiB, 5 * kGiB, 3 * kGiB},  // the product needs more than 64 bits
+      {1234, 99, 0, 1234},                       // nothing measured yet: the figure itself
+      {kMax, kMax, 1, kMax},                     // held at the largest figure
       {kMin, kMax, 1, kMin},
-      {-7, 1, 2, -4},           // floor, not truncation toward zero
+      {-7, 1, 2, -4},  // floor, not truncation toward zero
       {kMin, kMax, -1, kMax},
-      {kMin, 1, 1, kMin},       // the one negative figure without a positive twin
+      {kMin, 1, 1, kMin},  // the one negative figure without a positive twin
       {-7, -1, -2, -4},
-      {kMax, 3, 4, 6917529027641081855},    // a product of 65 bits scaled back into range
+      {kMax, 3, 4, 6917529027641081855},  // a product of 65 bits scaled back into range
       {-kMax, 3, 4, -6917529027641081856},
   };
   for (const Case& c : cases)
@@ -45,12 +45,17 @@ TEST(KiloBytes, RoundsUpWithoutWrapping) {
     std::int64_t bytes;
     std::uint64_t expected;
   } cases[] = {
-      {0, 0},           {1, 1},         {1024, 1},  {1025, 2}, {16384, 16},
+      {0, 0},
+      {1, 1},
+      {1024, 1},
+      {1025, 2},
+      {16384, 16},
       {0x7FFFFFFF, 2097152},
-      {std::int64_t{1} << 32, 4194304},             // past what 32 bits could count
+      {std::int64_t{1} << 32, 4194304},  // past what 32 bits could count
       {5 * kGiB + 1, 5 * 1048576 + 1},
       {kMax, std::uint64_t{1} << 53},
-      {-1, 0},          {kMin, 0},                  // a figure below zero shows as nothing
+      {-1, 0},
+      {kMin, 0},  // a figure below zero shows as nothing
   };
   for (const Case& c : cases) EXPECT_EQ(KiloBytes(c.bytes), c.expected) << c.bytes;
 }

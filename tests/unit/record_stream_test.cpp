@@ -19,9 +19,7 @@ namespace {
 
 class RecordStream : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = test_support::MakeTempDir("zelt-rs-");
-  }
+  void SetUp() override { dir_ = test_support::MakeTempDir("zelt-rs-"); }
   void TearDown() override {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);

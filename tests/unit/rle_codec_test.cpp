@@ -91,8 +91,7 @@ TEST(RleLayout, WorkedCases) {
       {"repeat, then a literal", text("aaab"), Hex({0x81, 0x61, 0x00, 0x62})},
       {"pair at the end of the block", text("abcc"), Hex({0x01, 0x61, 0x62, 0x80, 0x63})},
       {"lone pair stays literal", text("abccd"), Hex({0x04, 0x61, 0x62, 0x63, 0x63, 0x64})},
-      {"pair followed by a pair", text("abccdd"),
-       Hex({0x01, 0x61, 0x62, 0x80, 0x63, 0x80, 0x64})},
+      {"pair followed by a pair", text("abccdd"), Hex({0x01, 0x61, 0x62, 0x80, 0x63, 0x80, 0x64})},
       {"three equal always repeat", text("abcccd"),
        Hex({0x01, 0x61, 0x62, 0x81, 0x63, 0x00, 0x64})},
       {"worst case grows", text("xccdd"), Hex({0x00, 0x78, 0x80, 0x63, 0x80, 0x64})},
@@ -131,8 +130,9 @@ TEST(RleLayout, PairRightAfterAFullLiteralRunRepeats) {
 }
 
 TEST(RleReference, FastEncoderMatchesOnVariedData) {
-  const std::vector<std::size_t> sizes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 127, 128, 129,
-                                          130, 131, 257, 1000, 16384, 27306, 32768};
+  const std::vector<std::size_t> sizes = {1,   2,   3,    4,     5,     6,    7,   8,
+                                          9,   15,  16,   17,    127,   128,  129, 130,
+                                          131, 257, 1000, 16384, 27306, 32768};
   std::uint32_t seed = 1;
   for (const std::size_t n : sizes) {
     const std::vector<std::pair<const char*, Bytes>> blocks = {

@@ -97,7 +97,11 @@ TEST(Salvage, RecordsNestedToWasteTheScanCostLinearWork) {
   std::string archive = "Zelm" + std::string(1, '\0');
   while (archive.size() + head + 3 < total) {
     const auto bodyLength = static_cast<std::uint32_t>(total - 1 - (archive.size() + 6));
-    archive += std::string("\x01N") + U32(bodyLength) + std::string("\0\x07" "Archive", 9) +
+    archive += std::string("\x01N") + U32(bodyLength) +
+               std::string(
+                   "\0\x07"
+                   "Archive",
+                   9) +
                fields + '\0' + U16(static_cast<std::uint16_t>(head));
   }
   archive.resize(total, 'x');

@@ -5,9 +5,9 @@
 #include "fs/codepage.h"
 #include "fs/file.h"
 #include "fs/host_path.h"
+#include "fs/path_parts.h"
 #include "names_temp_tree.h"
 #include "select/file_queue.h"
-#include "fs/path_parts.h"
 
 namespace zelt {
 namespace {
@@ -38,8 +38,12 @@ TEST(QueueKey, NormalisesButKeepsTheCaseOfAnExactDisk) {
     const char* key;
   };
   const Case cases[] = {
-      {"C:\\DOC\\A.TXT", "DOC\\A.TXT"}, {".\\.\\SUB\\B", "SUB\\B"}, {"..\\X", "..\\X"},
-      {"\\\\X", "\\X"},                 {"C:", "C:"},               {"c:.\\a", "a"},
+      {"C:\\DOC\\A.TXT", "DOC\\A.TXT"},
+      {".\\.\\SUB\\B", "SUB\\B"},
+      {"..\\X", "..\\X"},
+      {"\\\\X", "\\X"},
+      {"C:", "C:"},
+      {"c:.\\a", "a"},
       {"Docs\\ReadMe.txt", "Docs\\ReadMe.txt"},
   };
   for (const Case& c : cases) {
@@ -48,7 +52,7 @@ TEST(QueueKey, NormalisesButKeepsTheCaseOfAnExactDisk) {
   }
 #ifdef _WIN32
   EXPECT_EQ(QueueKey("Docs\\ReadMe.txt"), "DOCS\\README.TXT");  // folded as the disk folds
-  EXPECT_NE(QueueKey(Msg("ą.txt")), QueueKey(Msg("Ą.txt")));  // ASCII letters only
+  EXPECT_NE(QueueKey(Msg("ą.txt")), QueueKey(Msg("Ą.txt")));    // ASCII letters only
 #else
   EXPECT_NE(QueueKey("a.txt"), QueueKey("A.TXT"));
 #endif

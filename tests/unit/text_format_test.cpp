@@ -38,9 +38,9 @@ TEST(TextFormat, PolishPluralEndings) {
     std::uint64_t count;
     const char* ending;
   };
-  const Case cases[] = {{0, "ów"},  {1, ""},     {2, "i"},   {4, "i"},   {5, "ów"},
-                        {12, "ów"}, {13, "ów"},  {21, "ów"}, {22, "i"},  {34, "i"},
-                        {104, "i"}, {112, "ów"}, {114, "ów"}, {1001, "ów"}, {65534, "i"},
+  const Case cases[] = {{0, "ów"},     {1, ""},       {2, "i"},      {4, "i"},     {5, "ów"},
+                        {12, "ów"},    {13, "ów"},    {21, "ów"},    {22, "i"},    {34, "i"},
+                        {104, "i"},    {112, "ów"},   {114, "ów"},   {1001, "ów"}, {65534, "i"},
                         {65538, "ów"}, {100002, "i"}, {100012, "ów"}};  // no 16-bit wrap
   for (const Case& c : cases) EXPECT_EQ(PolishPlural(c.count, "", "i", "ów"), c.ending) << c.count;
 }

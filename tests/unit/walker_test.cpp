@@ -177,7 +177,8 @@ TEST_F(Walker, StoredNamesLongerThan255BytesAreRefused) {
   TempTree::File(directory + "/" + std::string(194, 'f'));  // 60 + 1 + 194 = 255 bytes
   TempTree::File(directory + "/" + std::string(195, 'g'));
   const std::string shown = Walk({".\\" + directory});
-  EXPECT_EQ(shown, Shown(directory + "/" + std::string(195, 'g') + " <- Niedozwolona nazwa pliku!\n"));
+  EXPECT_EQ(shown,
+            Shown(directory + "/" + std::string(195, 'g') + " <- Niedozwolona nazwa pliku!\n"));
   EXPECT_EQ(Queued(), (Names{".\\" + directory + "\\" + std::string(194, 'f')}));
 }
 
