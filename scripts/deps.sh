@@ -23,7 +23,8 @@ packages=()
 if [ "$job" != build ]; then
   # dpkg-dev and file let cpack work out the package's dependencies; clang-tidy checks the
   # sources (scripts/tidy.sh).
-  packages+=(libgtest-dev libvterm-dev pkg-config mandoc lintian dpkg-dev file clang clang-tidy)
+  packages+=(libgtest-dev libvterm-dev pkg-config mandoc lintian dpkg-dev file clang clang-tidy
+    clang-format)
   # Xvfb, xdotool and ImageMagick take and read DOSBox's own screenshot of the DOS screen.
   plain_packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 dosbox xvfb x11-utils xdotool
     imagemagick)
