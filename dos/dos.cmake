@@ -132,17 +132,29 @@ endfunction()
 zelt_dos_program(zeltsfx ZELTSFX.EXE ${dos_sfx_sources})
 target_link_libraries(zeltsfx PRIVATE zeltsfx_dos_shared zelt_dos_runtime)
 
-# The packer's code is larger than one 64 KiB code segment, which the linker script makes: until
-# it is linked into segments of its own, the build links it once only to prove that every symbol
-# is defined (an undefined one fails the build; what the code's size truncates does not).
-add_library(zelt_dos_packer_main OBJECT ${CMAKE_SOURCE_DIR}/packer/main.cpp)
-add_custom_target(zelt_dos_packer_symbols ALL
-  COMMAND ${CMAKE_COMMAND} -DLD=${ZELT_DOS_LD} -DSCRIPT=${CMAKE_SOURCE_DIR}/dos/mz.ld
-    -DOUT=${CMAKE_BINARY_DIR}/zelt_symbols.elf
-    "-DINPUTS=$<JOIN:$<TARGET_OBJECTS:zelt_dos_packer_main>,|>|$<TARGET_FILE:zelt_dos_packer>|$<TARGET_FILE:zeltsfx_dos_shared>|$<TARGET_FILE:zelt_dos_runtime>|$<JOIN:$<TARGET_OBJECTS:zelt_dos_cxx_runtime>,|>"
-    -P ${CMAKE_SOURCE_DIR}/dos/symbols_check.cmake
-  DEPENDS zelt_dos_packer_main zelt_dos_packer zeltsfx_dos_shared zelt_dos_runtime zelt_dos_cxx_runtime
-  VERBATIM)
+# ZELT.EXE, the packer, in four code segments: 0 the start-up, the runtime and the host layer
+# (fs/, console/); 1 the commands that walk an archive entry by entry; 2 the rest of the packer,
+# the file selection and the encoder; 3 the format and the codecs. Each library names the files
+# of one segment; the hot loops (a codec and what it calls) stay within one.
+set(dos_host_sources ${dos_shared_sources})
+list(FILTER dos_host_sources INCLUDE REGEX ".*/(fs|console)/[^/]*\\.cpp$")
+set(dos_format_sources ${dos_shared_sources})
+list(FILTER dos_format_sources EXCLUDE REGEX ".*/(fs|console)/[^/]*\\.cpp$")
+set(dos_command_sources ${dos_packer_sources})
+list(FILTER dos_command_sources INCLUDE REGEX
+  ".*/packer/(add_command|pack_file|list_command|repair_command|delete_command|extract_command)\\.cpp$")
+set(dos_packer_rest_sources ${dos_packer_sources})
+list(REMOVE_ITEM dos_packer_rest_sources ${dos_command_sources})
+add_library(zelt_dos_seg_host STATIC ${dos_host_sources})
+add_library(zelt_dos_seg_commands STATIC ${dos_command_sources})
+add_library(zelt_dos_seg_packer STATIC ${dos_packer_rest_sources}
+  ${CMAKE_SOURCE_DIR}/codecs/lz_encode.cpp ${CMAKE_SOURCE_DIR}/fs/threads_dos.cpp)
+target_compile_definitions(zelt_dos_seg_packer PRIVATE ZELT_VERSION="${PROJECT_VERSION}")
+add_library(zelt_dos_seg_formats STATIC ${dos_format_sources})
+zelt_dos_far_program(zelt ZELT.EXE
+  SOURCES ${CMAKE_SOURCE_DIR}/packer/main.cpp ${CMAKE_SOURCE_DIR}/sfx/cxx_runtime.cpp
+  LIBRARIES zelt_dos_seg_host
+  SEGMENT zelt_dos_seg_commands SEGMENT zelt_dos_seg_packer SEGMENT zelt_dos_seg_formats)
 
 # Helpers of the DOSBox tests: a key put into the keyboard buffer, memory taken away, the glyph
 # patch and the status area on the emulated screen, the LZ encoder as the packer calls it, the

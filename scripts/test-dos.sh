@@ -9,7 +9,7 @@ scripts/build.sh
 scripts/build-dos.sh
 scripts/build-dos.sh checked
 start=$(date +%s)
-ZELT_DOS_BIN_DIR="$PWD/build-dos" build/tests/zelt_e2e_tests --gtest_brief=1 --gtest_filter='DosHost.*:DosConsole.*:DosEncoder.*:DosFarCalls.*'
+ZELT_DOS_BIN_DIR="$PWD/build-dos" build/tests/zelt_e2e_tests --gtest_brief=1 --gtest_filter='DosHost.*:DosConsole.*:DosEncoder.*:DosFarCalls.*:DosPacker.*'
 ZELT_DOS_BIN_DIR="$PWD/build-dos-checked" ZELT_DOS_CHECKED=1 build/tests/zelt_e2e_tests --gtest_brief=1 \
-  --gtest_filter='DosHost.*:DosConsole.*:DosEncoder.*:DosFarCalls.*:-DosHost.ThePackerFindsTheDosStubByItsShortName'
+  --gtest_filter='DosHost.*:DosConsole.*:DosEncoder.*:DosFarCalls.*:DosPacker.*:-DosHost.ThePackerFindsTheDosStubByItsShortName'
 echo "DOSBox runs took $(($(date +%s) - start)) s"

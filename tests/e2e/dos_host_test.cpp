@@ -37,22 +37,6 @@ struct DosRun {
   double seconds = 0;
 };
 
-// Code page 852 to UTF-8, through iconv.
-std::string FromCp852(const std::string& bytes, const std::string& scratch) {
-  { std::ofstream(scratch, std::ios::binary) << bytes; }
-  std::string text;
-  if (FILE* p = popen(("iconv -f CP852 -t UTF-8 " + scratch).c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) text.append(buffer, n);
-    pclose(p);
-  }
-  std::filesystem::remove(scratch);
-  std::string lines;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
-  return lines;
-}
-
 // Runs `command` in DOSBox with `dir` of the sandbox as drive C, its current directory
 // `cwd` (a DOS path on C:), after the batch lines `before`; the program's output goes to a file,
 // and a ladder of errorlevel tests writes its exit code to another.

@@ -1,7 +1,10 @@
 // Running DOS programs in DOSBox for the tests: the DOS programs' directory (ZELT_DOS_BIN_DIR,
 // set by scripts/test-dos.sh) and a headless run of a batch under a time limit.
 #pragma once
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,22 @@ inline std::string DosBinDir() {
 }
 
 inline std::string DosProgram(const std::string& name) { return DosBinDir() + "/" + name; }
+
+// Code page 852 to UTF-8, through iconv, with DOS line ends made "\n".
+inline std::string FromCp852(const std::string& bytes, const std::string& scratch) {
+  { std::ofstream(scratch, std::ios::binary) << bytes; }
+  std::string text;
+  if (FILE* p = popen(("iconv -f CP852 -t UTF-8 " + scratch).c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) text.append(buffer, n);
+    pclose(p);
+  }
+  std::filesystem::remove(scratch);
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
+  return lines;
+}
 
 // No sound, the fastest emulation; started with the dummy video driver, so nothing is shown.
 inline constexpr const char* kDosBoxConfig =

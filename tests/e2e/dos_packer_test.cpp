@@ -1,0 +1,48 @@
+// The packer ZELT.EXE in DOSBox: its usage, short and detailed, is the POSIX packer's in the DOS
+// presentation. Run only when the DOS programs are under test (ZELT_DOS_BIN_DIR,
+// scripts/test-dos.sh); every DOSBox run is held to a time limit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "tests/e2e/dosbox.h"
+#include "tests/e2e/harness.h"
+
+namespace zelt::e2e {
+namespace {
+
+// The POSIX packer's text as DOS shows it: the program's name in capitals, '\' in paths and
+// '/' before options.
+std::string DosPresentation(std::string text) {
+  text = std::regex_replace(text, std::regex("zelt komenda"), "ZELT komenda");
+  text = std::regex_replace(text, std::regex("([^ ])/"), "$1\\");
+  return std::regex_replace(text, std::regex("([ ([])-([a-z])"), "$1/$2");
+}
+
+TEST(DosPacker, ShowsTheUsageOfThePosixPackerInTheDosPresentation) {
+  DOS_PROGRAMS_ONLY();
+  Sandbox box;
+  box.MakeDir("c");
+  std::filesystem::copy_file(DosProgram("ZELT.EXE"), box.Path("c/ZELT.EXE"));
+  // OK.TXT only when both runs end with exit code 0.
+  ASSERT_TRUE(
+      RunBatchInDosBox(box, "c",
+                       {"ZELT > SHORT.TXT", "if errorlevel 1 goto end", "ZELT ? > DETAILED.TXT",
+                        "if errorlevel 1 goto end", "echo ok > OK.TXT", ":end"}));
+  ASSERT_TRUE(box.Exists("c/OK.TXT")) << "an exit code is not 0";
+  const struct {
+    const char* file;
+    std::vector<std::string> args;
+  } cases[] = {{"c/SHORT.TXT", {}}, {"c/DETAILED.TXT", {"?"}}};
+  for (const auto& c : cases) {
+    const RunResult posix = box.Run(c.args, ".", PosixZeltBinary());
+    ASSERT_EQ(posix.exitCode, 0);
+    EXPECT_EQ(FromCp852(box.ReadFile(c.file), box.Path("cp852.txt")), DosPresentation(posix.out))
+        << c.file;
+  }
+}
+
+}  // namespace
+}  // namespace zelt::e2e
