@@ -122,10 +122,13 @@ void RunCommandLine() {
   const char command = ReadCommandLine();
   previousExitHandler = SetExitHandler(ExitCleanup);
   HideCursor();
-  // The detailed usage needs none of the work buffers, which fill most of the DOS data segment.
+  // The usage and the listing need none of the work buffers, which fill most of the DOS data
+  // segment.
   if (command == '?') ShowUsage(true);
-  settings.plainBuffer.assign(kMaxCodecBlock, 0);
-  settings.packedBuffer.assign(kMaxCodecBlock + kEncoderSlack, 0);
+  if (command != 'L' && command != 'V') {
+    settings.plainBuffer.assign(kMaxCodecBlock, 0);
+    settings.packedBuffer.assign(kMaxCodecBlock + kEncoderSlack, 0);
+  }
   DispatchCommand(command);
   ExitProgram(settings.fileErrors == 0 ? kExitOk : kExitError);
 }
