@@ -125,9 +125,16 @@ OutputStart StartFile(void* context, const OutputPlace& place, std::string_view 
       if (keep.readOnly && standing->readOnly) return OutputStart::kReadOnly;
     }
   }
-  tree.writing = tree.temporary ? Child(Parent(full), std::string(kTemporaryMark) +
-                                                          std::to_string(++tree.temporariesMade))
-                                : full;
+  if (tree.temporary) {
+    // A name beside the target that nothing holds yet, as a host's unique-name call gives.
+    do {
+      tree.writing =
+          Child(Parent(full), std::string(kTemporaryMark) + std::to_string(++tree.temporariesMade));
+    } while (tree.nodes.count(tree.writing) != 0);
+    tree.temporaries.insert(tree.writing);
+  } else {
+    tree.writing = full;
+  }
   tree.nodes[tree.writing] = {};
   tree.sink = MemorySink();
   tree.sink.failAtCall = tree.writeFailsAt;
@@ -148,6 +155,7 @@ bool CommitFile(void* context, const OutputPlace& place, std::string_view name) 
   MemoryTree& tree = *static_cast<MemoryTree*>(context);
   const std::string written = tree.writing;
   tree.writing.clear();
+  tree.temporaries.erase(written);
   if (!tree.temporary) return true;
   if (!tree.replaceFails) tree.nodes[PlaceName(tree, place, name)] = tree.nodes.at(written);
   tree.nodes.erase(written);
@@ -157,6 +165,7 @@ bool CommitFile(void* context, const OutputPlace& place, std::string_view name) 
 void DiscardFile(void* context) {
   MemoryTree& tree = *static_cast<MemoryTree*>(context);
   tree.nodes.erase(tree.writing);
+  tree.temporaries.erase(tree.writing);
   tree.writing.clear();
 }
 
@@ -193,8 +202,10 @@ void AddLink(MemoryTree& tree, const std::string& name, const std::string& targe
   tree.nodes[name] = link;
 }
 
-bool IsTemporaryName(std::string_view name) {
-  return name.find(kTemporaryMark) != std::string_view::npos;
+bool TemporaryLeft(const MemoryTree& tree) {
+  for (const auto& name : tree.temporaries)
+    if (tree.nodes.count(name) != 0) return true;
+  return false;
 }
 
 }  // namespace zelt::fuzz

@@ -41,6 +41,9 @@ struct MemoryTree {
   bool temporary = false;
   MemorySink sink;
   int temporariesMade = 0;
+  // Temporary names made and not yet put in place or dropped: an entry may itself be named like
+  // one, so they are known by record, not by their look.
+  std::set<std::string> temporaries;
 };
 
 extern const RestoreDisk kMemoryDisk;
@@ -53,7 +56,7 @@ void AddDirectory(MemoryTree& tree, const std::string& name);
 void AddFile(MemoryTree& tree, const std::string& name, std::string_view bytes,
              std::uint32_t dosTime = 0, bool readOnly = false);
 void AddLink(MemoryTree& tree, const std::string& name, const std::string& target);
-// Whether a name is one that kMemoryDisk gives a file written under a temporary name.
-bool IsTemporaryName(std::string_view name);
+// Whether a file that kMemoryDisk wrote under a temporary name still stands.
+bool TemporaryLeft(const MemoryTree& tree);
 
 }  // namespace zelt::fuzz

@@ -80,9 +80,7 @@ std::map<std::string, MemoryNode> Outside(const MemoryTree& tree) {
 }
 
 bool NoTemporaryFile(const MemoryTree& tree) {
-  for (const auto& entry : tree.nodes)
-    if (zelt::fuzz::IsTemporaryName(entry.first)) return false;
-  return tree.writing.empty();
+  return !zelt::fuzz::TemporaryLeft(tree) && tree.writing.empty();
 }
 
 // The lines an outcome has: none for an entry left out or kept, one for any other, begun only

@@ -231,7 +231,7 @@ TEST(RestoreEntry, DecidesWhatLandsInTheDestinationAndReportsEveryFailure) {
     for (const auto& [name, shown] : c.after) EXPECT_EQ(Shown(tree, name), shown) << name;
     EXPECT_EQ(Shown(tree, "outside\\secret.txt"), "secret");
     EXPECT_EQ(tree.nodes.count("outside\\a.txt"), 0u);
-    for (const auto& node : tree.nodes) EXPECT_FALSE(fuzz::IsTemporaryName(node.first));
+    EXPECT_FALSE(fuzz::TemporaryLeft(tree));
     if (c.expected == RestoreReason::kLeftOut || c.expected == RestoreReason::kKept) {
       EXPECT_TRUE(reported.ends.empty());
     } else {
