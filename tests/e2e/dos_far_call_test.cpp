@@ -20,10 +20,13 @@ TEST(DosFarCalls, CallsOfEveryKindComeBackAcrossTheCodeSegments) {
   box.MakeDir("c");
   std::filesystem::copy_file(DosProgram("FARCALL.EXE"), box.Path("c/FARCALL.EXE"));
   // The exit code, main's result in segment 1, comes back through the start-up in segment 0.
+  // DOS makes a redirection's file before it tests the condition, so only the file's text
+  // tells whether the line ran.
   ASSERT_TRUE(RunBatchInDosBox(box, "c",
                                {"FARCALL > OUT.TXT", "if errorlevel 8 goto end",
                                 "if errorlevel 7 echo 7 > RC.TXT", ":end"}));
-  ASSERT_TRUE(box.Exists("c/RC.TXT")) << "the exit code is not 7";
+  ASSERT_TRUE(box.Exists("c/RC.TXT"));
+  EXPECT_EQ(box.ReadFile("c/RC.TXT"), "7\r\n") << "the exit code is not 7";
   EXPECT_EQ(box.ReadFile("c/OUT.TXT"),
             "constructor 42\r\n"    // a static constructor of segment 1 calls into segment 0
             "depth 820\r\n"         // 40 levels of recursion, crossing at each
