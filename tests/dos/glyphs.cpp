@@ -8,6 +8,7 @@
 #include "console/output.h"
 #include "console/output_stream.h"
 #include "dos/dos.h"
+#include "tests/dos/tool_output.h"
 
 namespace {
 
@@ -32,23 +33,7 @@ void ReadFontBlock(zelt::VideoAdapter& vga) {
   font[kFontBytes + 1] = static_cast<std::uint8_t>(h >> 8);
 }
 
-void Save(const char* name) {
-  zelt::dos::Registers r;
-  r.eax = 0x3C00;
-  r.edx = zelt::dos::Near(name);
-  zelt::dos::Int21(r);
-  const std::uint32_t handle = r.eax & 0xFFFF;
-  zelt::dos::Registers w;
-  w.eax = 0x4000;
-  w.ebx = handle;
-  w.ecx = sizeof font;
-  w.edx = zelt::dos::Near(font);
-  zelt::dos::Int21(w);
-  zelt::dos::Registers c;
-  c.eax = 0x3E00;
-  c.ebx = handle;
-  zelt::dos::Int21(c);
-}
+void Save(const char* name) { zelt::dos_tool::SaveFile(name, font, sizeof font); }
 
 }  // namespace
 

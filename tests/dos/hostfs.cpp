@@ -13,17 +13,11 @@
 #include "fs/directory_search.h"
 #include "fs/file.h"
 #include "fs/replace_file.h"
+#include "tests/dos/tool_output.h"
 
 namespace {
 
-void Say(const std::string& text) {
-  zelt::dos::Registers r;
-  r.eax = 0x4000;
-  r.ebx = 1;
-  r.ecx = text.size();
-  r.edx = zelt::dos::Near(text.data());
-  zelt::dos::Int21(r);
-}
+using zelt::dos_tool::Say;
 
 std::string Number(std::uint32_t value) {
   std::string digits;

@@ -9,6 +9,7 @@
 
 #include "codecs/lz.h"
 #include "dos/dos.h"
+#include "tests/dos/tool_output.h"
 
 namespace {
 
@@ -19,16 +20,7 @@ std::uint8_t plain[kBlock];
 std::uint8_t packed[kBlock + 64];
 char list[8192];
 
-void Say(const char* text) {
-  std::uint32_t n = 0;
-  while (text[n] != 0) ++n;
-  Registers r;
-  r.eax = 0x4000;
-  r.ebx = 1;
-  r.ecx = n;
-  r.edx = zelt::dos::Near(text);
-  zelt::dos::Int21(r);
-}
+using zelt::dos_tool::Say;
 
 void SayNumber(const char* label, std::uint32_t value) {
   char digits[12];
@@ -51,12 +43,7 @@ int Create(const char* name) {
 }
 
 void Write(int handle, const void* from, std::uint32_t n) {
-  Registers r;
-  r.eax = 0x4000;
-  r.ebx = static_cast<std::uint32_t>(handle);
-  r.ecx = n;
-  r.edx = zelt::dos::Near(from);
-  zelt::dos::Int21(r);
+  zelt::dos_tool::WriteHandle(static_cast<std::uint32_t>(handle), from, n);
 }
 
 int Open(const char* name) {

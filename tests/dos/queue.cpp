@@ -10,19 +10,13 @@
 #include "dos/dos.h"
 #include "fs/file.h"
 #include "select/file_queue.h"
+#include "tests/dos/tool_output.h"
 
 namespace {
 
 std::uint32_t count = 0;
 
-void Say(const std::string& text) {
-  zelt::dos::Registers r;
-  r.eax = 0x4000;
-  r.ebx = 1;
-  r.ecx = text.size();
-  r.edx = zelt::dos::Near(text.data());
-  zelt::dos::Int21(r);
-}
+using zelt::dos_tool::Say;
 
 std::string Digits(std::uint32_t value, int width) {
   std::string digits;

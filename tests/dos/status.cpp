@@ -10,6 +10,7 @@
 #include "console/progress.h"
 #include "console/status_area.h"
 #include "dos/dos.h"
+#include "tests/dos/tool_output.h"
 
 namespace {
 
@@ -20,21 +21,7 @@ void SaveScreen(const char* name) {
   zelt::FlushOutput();
   zelt::dos::CopyFromFar(0xB800, 0, screen, kScreenBytes);
   screen[kScreenBytes] = zelt::dos::FarByte(0x40, 0x84);
-  zelt::dos::Registers r;
-  r.eax = 0x3C00;
-  r.edx = zelt::dos::Near(name);
-  zelt::dos::Int21(r);
-  const std::uint32_t handle = r.eax & 0xFFFF;
-  zelt::dos::Registers w;
-  w.eax = 0x4000;
-  w.ebx = handle;
-  w.ecx = sizeof screen;
-  w.edx = zelt::dos::Near(screen);
-  zelt::dos::Int21(w);
-  zelt::dos::Registers c;
-  c.eax = 0x3E00;
-  c.ebx = handle;
-  zelt::dos::Int21(c);
+  zelt::dos_tool::SaveFile(name, screen, sizeof screen);
 }
 
 void Lines(int from, int to) {
