@@ -158,7 +158,8 @@ zelt_dos_far_program(zelt ZELT.EXE
 
 # Helpers of the DOSBox tests: a key put into the keyboard buffer, memory taken away, the glyph
 # patch and the status area on the emulated screen, the LZ encoder as the packer calls it, the
-# directory search and file replacement of the DOS host, the pending-file queue.
+# directory search and file replacement of the DOS host, the pending-file queue, a program run
+# with the break checks of DOS and copies of the screen during its run.
 file(GLOB dos_test_tools CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/dos/*.cpp)
 foreach(tool ${dos_test_tools})
   get_filename_component(tool_name ${tool} NAME_WE)

@@ -1,7 +1,6 @@
 // STATUS.EXE: the status area on the BIOS screen. Writes 30 lines, opens the area, writes 5
-// more and a progress line, and saves the text memory (80 x 25 cells at B800h) with the BIOS
-// rows byte after it to SCREEN1.BIN; then closes the area and saves SCREEN2.BIN.
-#include <cstdint>
+// more and a progress line, and saves a copy of the screen (tests/dos/screen_copy.h) to
+// SCREEN1.BIN; then closes the area and saves SCREEN2.BIN.
 #include <string>
 
 #include "console/cursor.h"
@@ -9,19 +8,16 @@
 #include "console/output_stream.h"
 #include "console/progress.h"
 #include "console/status_area.h"
-#include "dos/dos.h"
-#include "tests/dos/tool_output.h"
+#include "tests/dos/screen_copy.h"
 
 namespace {
 
-constexpr std::uint32_t kScreenBytes = 80 * 25 * 2;
-std::uint8_t screen[kScreenBytes + 1];
+zelt::dos_tool::ScreenCopy screen;
 
 void SaveScreen(const char* name) {
   zelt::FlushOutput();
-  zelt::dos::CopyFromFar(0xB800, 0, screen, kScreenBytes);
-  screen[kScreenBytes] = zelt::dos::FarByte(0x40, 0x84);
-  zelt::dos_tool::SaveFile(name, screen, sizeof screen);
+  zelt::dos_tool::CopyScreen(screen);
+  zelt::dos_tool::SaveScreen(name, screen);
 }
 
 void Lines(int from, int to) {

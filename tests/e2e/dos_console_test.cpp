@@ -4,15 +4,16 @@
 // teletype's scrolling, with the rows byte lowered only while it is reserved.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/glyph_patch.h"
+#include "tests/e2e/dos_screen.h"
 #include "tests/e2e/dosbox.h"
 #include "tests/e2e/harness.h"
 #include "tests/unit/emulated_vga.h"
@@ -21,16 +22,6 @@ namespace zelt::e2e {
 namespace {
 
 constexpr std::size_t kFontBytes = 256 * 32;
-
-// `text` inside double quotes of a shell command.
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '"' || c == '\\' || c == '$' || c == '`') out += '\\';
-    out += c;
-  }
-  return out;
-}
 
 void CopyDosProgram(const Sandbox& box, const std::string& name) {
   std::filesystem::copy_file(DosProgram(name), box.Path("c/" + name));
@@ -68,47 +59,24 @@ TEST(DosConsole, TheGlyphPatchOnTheAdapterWritesWhatItWritesOnTheEmulatedOne) {
     EXPECT_NE(before.substr(code * 32, h), after.substr(code * 32, h)) << std::hex << code;
 }
 
-// A display of its own for DOSBox's window, and DOSBox's own screenshot of it (Ctrl+F5) while the
-// batch waits in "pause", typed by xdotool; the key that ends the pause comes after it.
-// Returns the screenshot as 8-bit grey pixels, `width` a row, or nothing.
-std::string ScreenshotOfBatch(const Sandbox& box, const std::vector<std::string>& lines,
-                              int& width) {
-  const std::string display = ":" + std::to_string(90 + getpid() % 900);
-  const std::string x = "DISPLAY=" + display + " ";
+// DOSBox's own screenshot of its window (Ctrl+F5) while the batch waits in "pause", typed by
+// xdotool; the key that ends the pause comes after it. Returns the screenshot as 8-bit grey
+// pixels, `width` a row, or nothing.
+std::string ScreenshotOfBatch(const Sandbox& box, std::vector<std::string> lines, int& width) {
   box.MakeDir("cap");
-  std::string batch = "@echo off\r\ncls\r\n";
-  for (const std::string& line : lines) batch += line + "\r\n";
   // READY.TXT says that the lines are done and "pause" is about to wait.
-  batch += "echo ready > C:\\READY.TXT\r\npause > NUL\r\necho done > C:\\DONE.TXT\r\n";
-  box.WriteFile("c/RUN.BAT", batch);
-  box.WriteFile("shot.conf", std::string(kDosBoxConfig) + "[dosbox]\ncaptures=" + box.Path("cap") +
-                                 "\n[sdl]\noutput=surface\n");
-  const std::string waitFor = "for i in $(seq 1 300); do [ -e %s ] && break; sleep 0.1; done; ";
-  const auto waitForFile = [&](const std::string& path) {
-    std::string s = waitFor;
-    return s.replace(s.find("%s"), 2, path);
-  };
-  const std::string script =
-      "Xvfb " + display +
-      " -screen 0 1024x768x24 >/dev/null 2>&1 & xvfb=$!; "
-      "for i in $(seq 1 100); do " +
-      x +
-      "xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done; "
-      "(cd " +
-      box.Path("c") + " && " + x + "SDL_AUDIODRIVER=dummy timeout 60 dosbox -conf " +
-      box.Path("shot.conf") + " -c 'mount c " + box.Path("c") +
-      "' -c 'c:' -c 'call RUN.BAT' -c 'exit' >/dev/null 2>&1) & " +
-      waitForFile(box.Path("c/READY.TXT")) + "sleep 0.5; " + x +
-      "xdotool search --class dosbox 2>/dev/null | head -1 > " + box.Path("window") + "; " +
-      "w=$(cat " + box.Path("window") + "); " + x +
-      "xdotool key --window $w ctrl+F5 2>/dev/null; " +
-      waitForFile(box.Path("cap/dosbox_000.png")) + "sleep 0.5; " + x +
-      "xdotool key --window $w Return 2>/dev/null; " + waitForFile(box.Path("c/DONE.TXT")) +
-      "sleep 0.5; kill $xvfb; wait $xvfb 2>/dev/null";
-  std::system(("bash -c \"" + Escaped(script) + "\"").c_str());
-  if (!box.Exists("c/DONE.TXT")) return "";
+  lines.insert(lines.begin(), "cls");
+  lines.insert(lines.end(), {"echo ready > C:\\READY.TXT", "pause > NUL"});
+  DosBoxWindow dosbox(box, "c", lines, "[dosbox]\ncaptures=" + box.Path("cap") + "\n");
   const std::string png = box.Path("cap/dosbox_000.png");
-  if (!std::filesystem::exists(png)) return "";
+  const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); };
+  if (!dosbox.Started() || !WaitUntil([&] { return box.Exists("c/READY.TXT"); }, 30)) return "";
+  pause();
+  dosbox.Key("ctrl+F5");
+  if (!WaitUntil([&] { return std::filesystem::exists(png); }, 30)) return "";
+  pause();
+  dosbox.Key("Return");
+  if (!dosbox.Finish()) return "";
   const std::string raw = box.Path("shot.gray");
   if (std::system(("convert " + png + " -depth 8 gray:" + raw).c_str()) != 0) return "";
   FILE* p = popen(("identify -format %w " + png).c_str(), "r");
@@ -120,6 +88,7 @@ std::string ScreenshotOfBatch(const Sandbox& box, const std::vector<std::string>
 
 TEST(DosConsole, TheSampleLineIsDrawnInThePatchedFont) {
   DOS_PROGRAMS_ONLY();
+  X_DISPLAY_ONLY();
   Sandbox box;
   box.MakeDir("c");
   CopyDosProgram(box, "GLYPHS.EXE");
@@ -151,37 +120,29 @@ TEST(DosConsole, TheSampleLineIsDrawnInThePatchedFont) {
   EXPECT_EQ(wrong, 0);
 }
 
-// Row `row` of a text memory copy (80 columns, character and attribute bytes), without the
-// blanks at its end.
-std::string ScreenRow(const std::string& screen, int row) {
-  std::string text;
-  for (int column = 0; column < 80; ++column) text += screen[(row * 80 + column) * 2];
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
 TEST(DosConsole, TheStatusAreaTakesTheBottomRowsOutOfTheScrollingWhileItIsOpen) {
   DOS_PROGRAMS_ONLY();
   Sandbox box;
   box.MakeDir("c");
   CopyDosProgram(box, "STATUS.EXE");
   ASSERT_TRUE(RunBatchInDosBox(box, "c", {"cls", "STATUS"}));
-  const std::string open = box.ReadFile("c/SCREEN1.BIN");
-  const std::string closed = box.ReadFile("c/SCREEN2.BIN");
-  ASSERT_EQ(open.size(), 4001u);
-  ASSERT_EQ(closed.size(), 4001u);
+  const DosScreen open{box.ReadFile("c/SCREEN1.BIN")};
+  const DosScreen closed{box.ReadFile("c/SCREEN2.BIN")};
+  ASSERT_TRUE(open.Valid());
+  ASSERT_TRUE(closed.Valid());
   // 30 lines had filled the screen when the area opened: the last of them and the 5 written
   // since stand right above the reserved rows, none lost.
-  for (const std::string* screen : {&open, &closed}) {
+  for (const DosScreen* screen : {&open, &closed}) {
     for (int row = 0; row <= 21; ++row)
-      EXPECT_EQ(ScreenRow(*screen, row), "line " + std::to_string(row + 14)) << "row " << row;
-    EXPECT_EQ(ScreenRow(*screen, 22), "");
-    EXPECT_EQ(ScreenRow(*screen, 23), "");
+      EXPECT_EQ(screen->Row(row), "line " + std::to_string(row + 14)) << "row " << row;
+    EXPECT_EQ(screen->Row(22), "");
+    EXPECT_EQ(screen->Row(23), "");
   }
-  EXPECT_EQ(static_cast<unsigned char>(open[4000]), 22) << "rows byte while the area is open";
-  EXPECT_EQ(ScreenRow(open, 24),
+  EXPECT_EQ(open.RowsByte(), 22) << "rows byte while the area is open";
+  EXPECT_EQ(open.Row(24),
             "   1234 kB   ->    567 kB" + std::string(20, ' ') + "Jeszcze     890 kB");
-  EXPECT_EQ(static_cast<unsigned char>(closed[4000]), 24) << "rows byte after the close";
-  EXPECT_EQ(ScreenRow(closed, 24), "") << "the status row is blank again";
+  EXPECT_EQ(closed.RowsByte(), 24) << "rows byte after the close";
+  EXPECT_EQ(closed.Row(24), "") << "the status row is blank again";
 }
 
 }  // namespace
