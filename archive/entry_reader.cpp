@@ -324,13 +324,15 @@ CommentResult ReadComment(EntryReader& reader, const Entry& entry, std::uint8_t*
                                                        : CommentResult::kDamaged;
 }
 
-bool CopyEntry(EntryReader& reader, const Entry& entry, ByteSink& sink, std::uint8_t* buffer) {
+bool CopyEntry(EntryReader& reader, const Entry& entry, ByteSink& sink, std::uint8_t* buffer,
+               std::size_t bufferSize) {
   if (!WriteEntryHeader(sink, entry.name, entry.bodyLength)) return false;
   ByteSource& source = *reader.source;
   source.Seek(entry.bodyOffset);
   std::int64_t left = entry.bodyLength;
   while (left > 0) {
-    const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(left, kMaxCodecBlock));
+    const auto chunk = static_cast<std::size_t>(
+        std::min<std::int64_t>(left, static_cast<std::int64_t>(bufferSize)));
     if (source.Read(buffer, chunk) != chunk || !sink.Write(buffer, chunk)) return false;
     left -= static_cast<std::int64_t>(chunk);
   }

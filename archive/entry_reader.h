@@ -117,7 +117,9 @@ CommentResult ReadComment(EntryReader& reader, const Entry& entry, std::uint8_t*
                           std::size_t& length);
 
 // Copies the record, header and body, byte for byte to the end of `sink` through `buffer`
-// (kMaxCodecBlock bytes). False when the sink refused a write or the body could not be read.
-bool CopyEntry(EntryReader& reader, const Entry& entry, ByteSink& sink, std::uint8_t* buffer);
+// (bufferSize bytes, at least 1). False when the sink refused a write or the body could not be
+// read.
+bool CopyEntry(EntryReader& reader, const Entry& entry, ByteSink& sink, std::uint8_t* buffer,
+               std::size_t bufferSize);
 
 }  // namespace zelt

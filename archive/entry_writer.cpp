@@ -82,19 +82,32 @@ bool WritePayload(EntryWriter& writer, const void* data, std::size_t n) {
   return writer.sink->Write(data, n);
 }
 
-bool WriteDataBlock(EntryWriter& writer, std::string_view method, const std::uint8_t* plain,
-                    std::uint16_t n, const std::uint8_t* packed, std::uint16_t p) {
+bool BlockIsPacked(std::string_view method, std::uint16_t n, std::uint16_t p) {
+  return method.size() + p + 2 < n;
+}
+
+bool WritePackedBlockHead(EntryWriter& writer, std::string_view method, std::uint16_t n,
+                          std::uint16_t p) {
   Record r;
-  if (method.size() + p + 2 < n) {
-    r.CountedString(writer.descriptorWritten ? std::string_view(RepeatDescriptor()) : method);
-    r.Number(n, 2);
-    r.Number(p, 2);
-    writer.descriptorWritten = true;
-    return r.SendTo(*writer.sink) && writer.sink->Write(packed, p);
-  }
+  r.CountedString(writer.descriptorWritten ? std::string_view(RepeatDescriptor()) : method);
+  r.Number(n, 2);
+  r.Number(p, 2);
+  writer.descriptorWritten = true;
+  return r.SendTo(*writer.sink);
+}
+
+bool WriteStoredBlock(EntryWriter& writer, const std::uint8_t* plain, std::uint16_t n) {
+  Record r;
   r.CountedString("");
   r.Number(n, 2);
   return r.SendTo(*writer.sink) && writer.sink->Write(plain, n);
+}
+
+bool WriteDataBlock(EntryWriter& writer, std::string_view method, const std::uint8_t* plain,
+                    std::uint16_t n, const std::uint8_t* packed, std::uint16_t p) {
+  if (BlockIsPacked(method, n, p))
+    return WritePackedBlockHead(writer, method, n, p) && writer.sink->Write(packed, p);
+  return WriteStoredBlock(writer, plain, n);
 }
 
 bool EndEntry(EntryWriter& writer) {

@@ -37,6 +37,13 @@ bool WritePayload(EntryWriter& writer, const void* data, std::size_t n);
 // descriptor the first time and the one-byte form after it, else stored.
 bool WriteDataBlock(EntryWriter& writer, std::string_view method, const std::uint8_t* plain,
                     std::uint16_t n, const std::uint8_t* packed, std::uint16_t p);
+// The same in two steps, for packed bytes that are not at hand in one buffer: whether the block
+// is written packed, then, when it is, its head, which the caller follows with the p bytes.
+bool BlockIsPacked(std::string_view method, std::uint16_t n, std::uint16_t p);
+bool WritePackedBlockHead(EntryWriter& writer, std::string_view method, std::uint16_t n,
+                          std::uint16_t p);
+// A stored DataBlock.
+bool WriteStoredBlock(EntryWriter& writer, const std::uint8_t* plain, std::uint16_t n);
 // Fills in the body length.
 bool EndEntry(EntryWriter& writer);
 

@@ -7,6 +7,7 @@
 
 namespace zelt {
 
+struct PackedDrain;
 struct PackedStream;
 namespace lz {
 struct PairChains;
@@ -33,6 +34,14 @@ struct LzEncoderMemory {
 // contents are then unspecified.
 std::uint16_t LzEncodeBlock(std::uint8_t level, const std::uint8_t* source,
                             std::uint8_t* destination, std::uint16_t n, LzEncoderMemory& memory);
+
+// The same for a program without room for the packed block beside its source: the packed bytes
+// are handed on through `drain` (codecs/packed_output.h) as they become final. When the result
+// is below n, the drain was handed exactly that many bytes; otherwise what it was handed is to be
+// dropped. This form always takes the window finder (codecs/lz_window.h), the finder for small
+// memory, and gives the same bytes as LzEncodeBlock.
+std::uint16_t LzEncodeBlock(std::uint8_t level, const std::uint8_t* source, PackedDrain& drain,
+                            std::uint16_t n, LzEncoderMemory& memory);
 
 // The encoder without its early stop, for callers that want the packed stream whatever its
 // length (the tests compare it with hand-built streams and the reference scan).

@@ -11,6 +11,7 @@
 #include "codecs/lz_flag_writer.h"
 #include "codecs/lz_window.h"
 #include "codecs/lz_window_finder.h"
+#include "codecs/packed_output.h"
 
 namespace zelt {
 namespace {
@@ -40,28 +41,56 @@ inline void PutMatch(lz::FlagWriter& writer, std::uint8_t level, const lz::Match
   writer.PutMatch((1u << level) | high, 1 + level, static_cast<std::uint8_t>(d), v, 2 * k - 1);
 }
 
+// The packed block whole in the destination.
+struct WholeOutput {
+  static constexpr std::size_t handedOn = 0;
+  static void Settle(lz::FlagWriter&) {}
+  static std::size_t Finish(lz::FlagWriter& writer) { return writer.Finish(); }
+};
+
+// The packed block handed on through a drain: the writer writes into the drain's stage, and
+// whenever that fills, the bytes before the open flag word go on.
+struct DrainedOutput {
+  PackedDrain& drain;
+  std::size_t handedOn = 0;  // the packed bytes before the stage's first one
+
+  void Settle(lz::FlagWriter& writer) {
+    if (writer.Length() < PackedDrain::kStage) return;
+    const std::size_t settled = writer.OpenWordAt();
+    drain.HandOn(settled, writer.Length());
+    writer.DropFront(settled);
+    handedOn += settled;
+  }
+  std::size_t Finish(lz::FlagWriter& writer) {
+    const std::size_t length = writer.Finish();
+    drain.HandOn(length, length);
+    return handedOn + length;
+  }
+};
+
 // The end of every block: the last byte is a literal unless a match covered it, then the last
 // word. With kStopAtN the result is n when the output has reached n bytes.
-template <bool kStopAtN>
-std::size_t EndBlock(lz::FlagWriter& writer, const std::uint8_t* source, std::size_t p,
+template <bool kStopAtN, typename Output>
+std::size_t EndBlock(lz::FlagWriter& writer, Output& out, const std::uint8_t* source, std::size_t p,
                      std::size_t n) {
-  if (kStopAtN && writer.Length() >= n) return n;
+  if (kStopAtN && out.handedOn + writer.Length() >= n) return n;
   if (p < n) PutLiteral(writer, source[p]);
-  if (kStopAtN && writer.Length() >= n) return n;
-  return writer.Finish();
+  if (kStopAtN && out.handedOn + writer.Length() >= n) return n;
+  return out.Finish(writer);
 }
 
 // The greedy parse for the finders of the large windows (and for none): at each position the
 // finder's match, or a literal. With kStopAtN the result is n as soon as the output reaches n
 // bytes.
-template <bool kStopAtN, typename Finder>
+template <bool kStopAtN, typename Finder, typename Output = WholeOutput>
 std::size_t Parse(Finder& finder, std::uint8_t level, const std::uint8_t* source,
-                  std::uint8_t* destination, std::size_t n) {
+                  std::uint8_t* destination, std::size_t n, Output out = {}) {
   lz::FlagWriter writer(destination);
   std::size_t p = 0;
   while (p + 1 < n) {
     // A token adds at most 7 bytes, so stopping here stays within the destination's slack.
-    if (kStopAtN && writer.Length() >= n) return n;
+    if (kStopAtN && out.handedOn + writer.Length() >= n) return n;
+    out.Settle(writer);
     const lz::Match match = finder.Find(p);
     if (match.length == 0) {
       PutLiteral(writer, source[p]);
@@ -71,7 +100,7 @@ std::size_t Parse(Finder& finder, std::uint8_t level, const std::uint8_t* source
     PutMatch(writer, level, match);
     p += match.length;
   }
-  return EndBlock<kStopAtN>(writer, source, p, n);
+  return EndBlock<kStopAtN>(writer, out, source, p, n);
 }
 
 // Small windows: the chains are built before the parse, which then only searches. Most positions
@@ -117,7 +146,8 @@ std::size_t EncodeNearest(lz::PairChains& chains, const std::uint8_t* source,
     p += match.length;
     if (p >= last) break;
   }
-  return EndBlock<kStopAtN>(writer, source, p, n);
+  WholeOutput whole;
+  return EndBlock<kStopAtN>(writer, whole, source, p, n);
 }
 
 template <bool kStopAtN>
@@ -148,21 +178,22 @@ std::size_t EncodeAtLevel(std::uint8_t level, const std::uint8_t* source, std::u
 }
 
 // The window finder at every level that has matches.
-template <bool kStopAtN>
+template <bool kStopAtN, typename Output = WholeOutput>
 std::size_t EncodeInWindow(std::uint8_t level, const std::uint8_t* source,
-                           std::uint8_t* destination, std::size_t n, lz::WindowFinder& finder) {
+                           std::uint8_t* destination, std::size_t n, lz::WindowFinder& finder,
+                           Output out = {}) {
   if (level >= 8) {
     NoFinder none;
-    return Parse<kStopAtN>(none, level, source, destination, n);
+    return Parse<kStopAtN>(none, level, source, destination, n, out);
   }
   finder.Reset(source, n, std::size_t{256} << level);
-  return Parse<kStopAtN>(finder, level, source, destination, n);
+  return Parse<kStopAtN>(finder, level, source, destination, n, out);
 }
 
 // Real mode has no room for the finders that index a whole block: the window finder, whose
 // tables lie in far memory, gives the same bytes at every level. Tables that cannot be had are a
 // request for memory that cannot be met.
-[[maybe_unused]] lz::WindowFinder& WindowOf(LzEncoderMemory& memory) {
+lz::WindowFinder& WindowOf(LzEncoderMemory& memory) {
   if (memory.window == nullptr) memory.window = new lz::WindowFinder();
   if (!memory.window->Allocate()) {
     if (const std::new_handler outOfMemory = std::get_new_handler()) outOfMemory();
@@ -178,6 +209,13 @@ std::uint16_t LzEncodeBlockInWindow(std::uint8_t level, const std::uint8_t* sour
                                     lz::WindowFinder& finder) {
   if (level >= 8 || n == 0) return n;
   return static_cast<std::uint16_t>(EncodeInWindow<true>(level, source, destination, n, finder));
+}
+
+std::uint16_t LzEncodeBlockInWindow(std::uint8_t level, const std::uint8_t* source,
+                                    PackedDrain& drain, std::uint16_t n, lz::WindowFinder& finder) {
+  if (level >= 8 || n == 0) return n;
+  return static_cast<std::uint16_t>(
+      EncodeInWindow<true>(level, source, drain.stage, n, finder, DrainedOutput{drain}));
 }
 
 std::size_t LzEncodeFullInWindow(std::uint8_t level, const std::uint8_t* source,
@@ -202,6 +240,12 @@ std::uint16_t LzEncodeBlock(std::uint8_t level, const std::uint8_t* source,
 #else
   return static_cast<std::uint16_t>(EncodeAtLevel<true>(level, source, destination, n, memory));
 #endif
+}
+
+std::uint16_t LzEncodeBlock(std::uint8_t level, const std::uint8_t* source, PackedDrain& drain,
+                            std::uint16_t n, LzEncoderMemory& memory) {
+  if (level >= 8 || n == 0) return n;
+  return LzEncodeBlockInWindow(level, source, drain, n, WindowOf(memory));
 }
 
 std::size_t LzEncodeFull(std::uint8_t level, const std::uint8_t* source, std::uint8_t* destination,

@@ -93,6 +93,14 @@ class FlagWriter {
   }
 
   std::size_t Length() const { return length_; }
+  // Where the open flag word stands: every byte before it is final.
+  std::size_t OpenWordAt() const { return at_; }
+  // Forgets the first k bytes, which the caller has taken (k <= OpenWordAt()): the output goes
+  // on at the front of the buffer, where the bytes from k on have been moved.
+  void DropFront(std::size_t k) {
+    length_ -= k;
+    at_ -= k;
+  }
 
   // Stores the last word; its unused low bits stay 0.
   std::size_t Finish() {

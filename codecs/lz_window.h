@@ -6,6 +6,7 @@
 
 namespace zelt {
 
+struct PackedDrain;
 namespace lz {
 class WindowFinder;
 }  // namespace lz
@@ -14,6 +15,9 @@ class WindowFinder;
 std::uint16_t LzEncodeBlockInWindow(std::uint8_t level, const std::uint8_t* source,
                                     std::uint8_t* destination, std::uint16_t n,
                                     lz::WindowFinder& finder);
+// The same with the packed bytes handed on through `drain` (codecs/packed_output.h).
+std::uint16_t LzEncodeBlockInWindow(std::uint8_t level, const std::uint8_t* source,
+                                    PackedDrain& drain, std::uint16_t n, lz::WindowFinder& finder);
 // As LzEncodeFull.
 std::size_t LzEncodeFullInWindow(std::uint8_t level, const std::uint8_t* source,
                                  std::uint8_t* destination, std::uint16_t n,

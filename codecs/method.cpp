@@ -90,19 +90,35 @@ DecodeResult DecodeBlock(std::string_view descriptor, PackedStream& packed,
   return Decode(descriptor, packed, destination, n);
 }
 
-std::uint16_t EncodeBlock(std::string_view descriptor, const std::uint8_t* source,
-                          std::uint8_t* destination, std::uint16_t n, LzEncoderMemory& memory) {
+namespace {
+
+// `output` is the destination buffer or a drain (codecs/packed_output.h).
+template <typename Output>
+std::uint16_t Encode(std::string_view descriptor, const std::uint8_t* source, Output& output,
+                     std::uint16_t n, LzEncoderMemory& memory) {
   // Only a descriptor that the decoding side recognises gets a packed block; with any other the
   // block is stored (the result n), so a packed block never decodes to zeros.
   std::uint8_t level = 0;
   switch (DecoderFor(descriptor, level)) {
     case BlockMethod::kLz:
-      return level <= 8 ? LzEncodeBlock(level, source, destination, n, memory) : n;
+      return level <= 8 ? LzEncodeBlock(level, source, output, n, memory) : n;
     case BlockMethod::kRle:
-      return RleEncodeBlock(source, destination, n);
+      return RleEncodeBlock(source, output, n);
     default:
       return n;
   }
+}
+
+}  // namespace
+
+std::uint16_t EncodeBlock(std::string_view descriptor, const std::uint8_t* source,
+                          std::uint8_t* destination, std::uint16_t n, LzEncoderMemory& memory) {
+  return Encode(descriptor, source, destination, n, memory);
+}
+
+std::uint16_t EncodeBlock(std::string_view descriptor, const std::uint8_t* source,
+                          PackedDrain& drain, std::uint16_t n, LzEncoderMemory& memory) {
+  return Encode(descriptor, source, drain, n, memory);
 }
 
 }  // namespace zelt

@@ -6,6 +6,7 @@
 
 namespace zelt {
 
+struct PackedDrain;
 struct PackedStream;
 struct LzEncoderMemory;
 
@@ -30,5 +31,8 @@ DecodeResult DecodeBlock(std::string_view descriptor, PackedStream& packed,
 // level is its seventh byte. Same result contract as the encoders.
 std::uint16_t EncodeBlock(std::string_view descriptor, const std::uint8_t* source,
                           std::uint8_t* destination, std::uint16_t n, LzEncoderMemory& memory);
+// The same with the packed bytes handed on through `drain` (codecs/packed_output.h).
+std::uint16_t EncodeBlock(std::string_view descriptor, const std::uint8_t* source,
+                          PackedDrain& drain, std::uint16_t n, LzEncoderMemory& memory);
 
 }  // namespace zelt

@@ -6,11 +6,15 @@
 
 namespace zelt {
 
+struct PackedDrain;
 struct PackedStream;
 
 // Same contract as LzEncodeBlock: the exact packed length when below n, otherwise n.
 std::uint16_t RleEncodeBlock(const std::uint8_t* source, std::uint8_t* destination,
                              std::uint16_t n);
+// The same with the packed bytes handed on through `drain`, with the contract of the drained
+// LzEncodeBlock.
+std::uint16_t RleEncodeBlock(const std::uint8_t* source, PackedDrain& drain, std::uint16_t n);
 
 // Returns false on a damaged stream (too few packed bytes, a final run longer than what is due);
 // the destination then holds scratch bytes.

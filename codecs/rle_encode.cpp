@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "codecs/packed_output.h"
 #include "codecs/rle.h"
 
 namespace zelt {
@@ -41,10 +42,37 @@ std::size_t NextPair(const std::uint8_t* block, std::size_t from, std::size_t la
   return k;
 }
 
-}  // namespace
+// The packed block whole in the destination.
+struct WholeOutput {
+  static constexpr std::size_t handedOn = 0;
+  static void Settle(std::size_t&, std::size_t&) {}
+  static std::size_t Finish(std::size_t length) { return length; }
+};
 
-std::uint16_t RleEncodeBlock(const std::uint8_t* source, std::uint8_t* destination,
-                             std::uint16_t n) {
+// The packed block handed on through a drain, whose stage is the destination: whenever that
+// fills, the bytes before the open run's control byte go on.
+struct DrainedOutput {
+  PackedDrain& drain;
+  std::size_t handedOn = 0;  // the packed bytes before the stage's first one
+
+  void Settle(std::size_t& length, std::size_t& control) {
+    if (length < PackedDrain::kStage) return;
+    drain.HandOn(control, length);
+    handedOn += control;
+    length -= control;
+    control = 0;
+  }
+  std::size_t Finish(std::size_t length) {
+    drain.HandOn(length, length);
+    return handedOn + length;
+  }
+};
+
+// `length` and `control` are offsets in the destination, which starts `out.handedOn` bytes into
+// the packed block.
+template <typename Output>
+std::uint16_t Encode(const std::uint8_t* source, std::uint8_t* destination, std::uint16_t n,
+                     Output out) {
   const std::size_t size = n;
   // `length` counts the bytes written, the open run's control byte included; that byte is only
   // committed once the run holds a byte (t > 0), so a packed form of n bytes or more is
@@ -57,12 +85,14 @@ std::uint16_t RleEncodeBlock(const std::uint8_t* source, std::uint8_t* destinati
   // Appends source[i, i + count) to the open literal runs, closing full runs of 128.
   auto appendLiterals = [&](std::size_t count) -> bool {
     while (count > 0) {
+      out.Settle(length, control);
       std::size_t take = 128 - t;
       if (take > count) take = count;
-      if (length + take >= size) return false;
+      if (out.handedOn + length + take >= size) return false;
       if (i + take + 16 <= size) {
         // Whole 16-byte pieces: the last one may run up to 15 bytes past the literals, which
-        // stays within the block and, since length + take < n, the destination's slack.
+        // stays within the block and, since length + take < n, the destination's slack (or the
+        // stage's room).
         for (std::size_t k = 0; k < take; k += 16) {
           std::memcpy(destination + length + k, source + i + k, 16);
         }
@@ -100,10 +130,10 @@ std::uint16_t RleEncodeBlock(const std::uint8_t* source, std::uint8_t* destinati
     }
     if (!appendLiterals(pair - i)) return n;
     if (pair == size - 1) {
-      if (length + 1 >= size) return n;
+      if (out.handedOn + length + 1 >= size) return n;
       destination[length++] = source[i];
       destination[control] = static_cast<std::uint8_t>(t);
-      return static_cast<std::uint16_t>(length);
+      return static_cast<std::uint16_t>(out.Finish(length));
     }
     const std::uint8_t c0 = source[i];
     if (t == 0) {
@@ -124,14 +154,26 @@ std::uint16_t RleEncodeBlock(const std::uint8_t* source, std::uint8_t* destinati
       run += 8;
     }
     while (run < limit && source[i + run] == c0) ++run;
-    if (length + 2 >= size) return n;
+    if (out.handedOn + length + 2 >= size) return n;
     destination[length++] = static_cast<std::uint8_t>(run + 126);
     destination[length++] = c0;
     i += run;
-    if (i == size) return static_cast<std::uint16_t>(length);
+    if (i == size) return static_cast<std::uint16_t>(out.Finish(length));
     control = length++;
     t = 0;
+    out.Settle(length, control);
   }
+}
+
+}  // namespace
+
+std::uint16_t RleEncodeBlock(const std::uint8_t* source, std::uint8_t* destination,
+                             std::uint16_t n) {
+  return Encode(source, destination, n, WholeOutput{});
+}
+
+std::uint16_t RleEncodeBlock(const std::uint8_t* source, PackedDrain& drain, std::uint16_t n) {
+  return Encode(source, drain.stage, n, DrainedOutput{drain});
 }
 
 }  // namespace zelt

@@ -18,6 +18,15 @@ constexpr char kShownSeparator = '/';
 constexpr bool IsSwitchChar(char c) { return c == '-'; }
 #endif
 
+// Whether the program's data must share one 64 KiB segment (real-mode DOS): it then has room
+// for one block buffer, never two. The commands decode packed blocks straight from the archive,
+// keep a block's packed bytes in far memory (fs/far_store.h) and copy in small pieces.
+#if defined(ZELT_DOS)
+constexpr bool kOneBlockBuffer = true;
+#else
+constexpr bool kOneBlockBuffer = false;
+#endif
+
 // Installs the break handling and ignores SIGPIPE (a closed standard output is seen as a failed
 // write instead). Call once, first thing.
 void InitPlatform();

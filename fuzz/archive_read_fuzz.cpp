@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (ReadComment(reader, entry, text) == CommentResult::kText)
         Check(!text.empty() && text.size() <= entry.bodyLength);
     }
-    Check(CopyEntry(reader, entry, copy, plain.data()));
+    Check(CopyEntry(reader, entry, copy, plain.data(), plain.size()));
     seen.push_back({entry.name, Body(source, entry)});
   }
   Check(reader.walkDamaged == !whole);

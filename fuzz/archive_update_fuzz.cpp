@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
       }
     }
-    Check(CopyEntry(reader, entry, out, plain.data()));
+    Check(CopyEntry(reader, entry, out, plain.data(), plain.size()));
     expected.push_back({Fate::kCopied, entry.name, Body(source, entry), {}});
   }
   Check(!reader.walkDamaged);

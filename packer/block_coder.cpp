@@ -9,6 +9,7 @@
 #include "codecs/limits.h"
 #include "codecs/lz.h"
 #include "fs/file.h"
+#include "fs/platform.h"
 
 namespace zelt {
 
@@ -136,7 +137,9 @@ void RunCodingJob(CodingJob& job, LzEncoderMemory& memory) {
       break;
     case CodingKind::kEncode:
       job.packedLength =
-          EncodeBlock(job.descriptor, job.plain.get(), job.packed.get(), job.n, memory);
+          job.farPacked
+              ? EncodeToFar(*job.farPacked, job.descriptor, job.plain.get(), job.n, memory)
+              : EncodeBlock(job.descriptor, job.plain.get(), job.packed.get(), job.n, memory);
       break;
     case CodingKind::kDecode:
       job.decoded =
@@ -153,7 +156,11 @@ void StartBlockCoder(BlockCoder& coder, unsigned threads) {
   coder.jobs.resize(ring);
   for (CodingJob& job : coder.jobs) {
     job.plain = std::make_unique_for_overwrite<std::uint8_t[]>(kMaxCodecBlock + kEncoderSlack);
-    job.packed = std::make_unique_for_overwrite<std::uint8_t[]>(kMaxCodecBlock + kEncoderSlack);
+    if (kOneBlockBuffer) {
+      job.farPacked = std::make_unique<FarPacked>();
+    } else {
+      job.packed = std::make_unique_for_overwrite<std::uint8_t[]>(kMaxCodecBlock + kEncoderSlack);
+    }
   }
   coder.oldest = coder.inFlight = 0;
   if (threads == 1) return;

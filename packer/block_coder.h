@@ -20,6 +20,7 @@
 
 #include "codecs/lz.h"
 #include "codecs/method.h"
+#include "packer/far_packed.h"
 
 namespace zelt {
 
@@ -46,6 +47,9 @@ struct CodingJob {
   // that is read was written first.
   std::unique_ptr<std::uint8_t[]> plain;
   std::unique_ptr<std::uint8_t[]> packed;
+  // With room for one block buffer only (kOneBlockBuffer), `packed` is not made: the jobs only
+  // pass or encode, and an encoded block's packed bytes are kept here.
+  std::unique_ptr<FarPacked> farPacked;
 };
 
 // Reads what a job asks for, then runs its codec, on the calling thread, whose encoder memory

@@ -74,8 +74,9 @@ void ShowRemoved(const Entry& entry) {
 
 // Kept entries move down over the removed ones, each at most once; nothing before the first
 // removed entry is rewritten. Each run of kept entries behind a removed one moves as one range,
-// headers and bodies together, in chunks of kMoveChunk.
-constexpr std::size_t kMoveChunk = std::size_t{1} << 20;
+// headers and bodies together, in chunks of kMoveChunk (far less where the data segment holds
+// one block buffer, which `d` already takes for its copies).
+constexpr std::size_t kMoveChunk = kOneBlockBuffer ? std::size_t{4} << 10 : std::size_t{1} << 20;
 
 void CompactInPlace(File& archive, std::int32_t start, std::int64_t labelOffset,
                     std::int64_t entriesStart, std::int64_t entriesSize) {

@@ -76,6 +76,22 @@ void AnswerHelpAndVersion(int argc, char** argv) {
   }
 }
 
+// With room for one block buffer (kOneBlockBuffer), extraction decodes the blocks straight from
+// the archive into the plain buffer and needs no packed one, and `a` leaves the block to the
+// block coder's job and copies old entries through a small buffer.
+constexpr std::size_t kSmallCopyBuffer = 2048;
+
+void TakeWorkBuffers(char command) {
+  if (!kOneBlockBuffer) {
+    settings.plainBuffer.assign(kMaxCodecBlock, 0);
+    settings.packedBuffer.assign(kMaxCodecBlock + kEncoderSlack, 0);
+  } else if (command == 'A') {
+    settings.plainBuffer.assign(kSmallCopyBuffer, 0);
+  } else {
+    settings.plainBuffer.assign(kMaxCodecBlock, 0);
+  }
+}
+
 }  // namespace
 
 char ReadCommandLine() {
@@ -125,10 +141,7 @@ void RunCommandLine() {
   // The usage and the listing need none of the work buffers, which fill most of the DOS data
   // segment.
   if (command == '?') ShowUsage(true);
-  if (command != 'L' && command != 'V') {
-    settings.plainBuffer.assign(kMaxCodecBlock, 0);
-    settings.packedBuffer.assign(kMaxCodecBlock + kEncoderSlack, 0);
-  }
+  if (command != 'L' && command != 'V') TakeWorkBuffers(command);
   DispatchCommand(command);
   ExitProgram(settings.fileErrors == 0 ? kExitOk : kExitError);
 }

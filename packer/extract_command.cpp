@@ -12,6 +12,7 @@
 #include "console/status_area.h"
 #include "fs/codepage.h"
 #include "fs/long_names.h"
+#include "fs/platform.h"
 #include "fs/text_format.h"
 #include "fs/threads.h"
 #include "packer/archive_name.h"
@@ -95,15 +96,20 @@ void ExtractCommand(char mode) {
   options.packed = settings.packedBuffer.data();
   options.progress = CountRestored;
   BlockCoder coder;
-  StartBlockCoder(coder, ThreadsToUse());
   PayloadsAhead ahead(coder);
-  options.readPayload = ReadPayloadAhead;
-  options.payloadContext = &ahead;
+  if (kOneBlockBuffer) {
+    // No room for the ring or a packed buffer: each block is decoded straight from the archive.
+    options.readPayload = StreamPayloadReader;
+  } else {
+    StartBlockCoder(coder, ThreadsToUse());
+    options.readPayload = ReadPayloadAhead;
+    options.payloadContext = &ahead;
+  }
   HostDisk disk;
   options.disk = &kHostDisk;
   options.diskContext = &disk;
   options.reporter = &kEntryLines;
-  StartPayloadsAhead(ahead, archive, reader, Wanted);
+  if (!kOneBlockBuffer) StartPayloadsAhead(ahead, archive, reader, Wanted);
   DiscardSink discard;
   if (testOnly) options.testSink = &discard;
   Entry entry;

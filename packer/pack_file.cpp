@@ -32,8 +32,9 @@ bool IsDirectoryName(const std::string& name) { return !name.empty() && name.bac
 constexpr std::uint32_t kPoolReadSize = std::uint32_t{1} << 20;
 
 // Files read ahead at most: the bound for trees of empty files and directories, which take no
-// place in the ring.
-constexpr std::size_t kMaxPendingFiles = 1024;
+// place in the ring. A data segment of 64 KiB has no room for many of their names; with one
+// thread the reading ahead gains nothing there.
+constexpr std::size_t kMaxPendingFiles = kOneBlockBuffer ? 4 : 1024;
 
 // The reader's end of a file: whether it changed while it was read, then closed.
 void EndReading(PendingFile& file) {
@@ -204,7 +205,10 @@ bool WriteHead(PackPipeline& pipe, PendingFile& file) {
 void WriteBlock(PackPipeline& pipe, PendingFile& file) {
   CodingJob& job = OldestJob(pipe.coder);
   const std::uint16_t n = job.n;
-  if (file.coded) {
+  if (file.coded && job.farPacked) {
+    WriteFarDataBlock(file.writer, job.descriptor, job.plain.get(), n, *job.farPacked,
+                      job.packedLength);
+  } else if (file.coded) {
     WriteDataBlock(file.writer, job.descriptor, job.plain.get(), n, job.packed.get(),
                    job.packedLength);
   } else {

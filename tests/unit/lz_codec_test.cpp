@@ -2,6 +2,7 @@
 // decoder's handling of damaged streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "codecs/lz.h"
 #include "codecs/lz_window.h"
 #include "tests/unit/codec_test_data.h"
+#include "tests/unit/drained_output.h"
 #include "tests/unit/lz_oracle.h"
 #include "tests/unit/packed_stream_source.h"
 #include "tests/unit/window_finder_instance.h"
@@ -119,6 +121,18 @@ TEST(LzLayout, EncoderAndReferenceGiveTheDefinedBytes) {
       } else {
         EXPECT_EQ(length, c.input.size());
       }
+    }
+    std::uint16_t drainedLength = 0;
+    const auto n = static_cast<std::uint16_t>(c.input.size());
+    const Bytes drained = testdata::EncodeDrained(
+        n,
+        [&](PackedDrain& drain) {
+          return LzEncodeBlock(c.level, c.input.data(), drain, n, memory);
+        },
+        drainedLength);
+    EXPECT_EQ(drainedLength, std::min(c.packed.size(), c.input.size()));
+    if (c.packed.size() < c.input.size()) {
+      EXPECT_EQ(drained, c.packed);
     }
     Bytes decoded;
     EXPECT_TRUE(Decode(c.level, c.packed, c.input.size(), decoded));

@@ -12,6 +12,7 @@
 #include "codecs/lz.h"
 #include "codecs/lz_window.h"
 #include "tests/unit/codec_test_data.h"
+#include "tests/unit/drained_output.h"
 #include "tests/unit/lz_oracle.h"
 #include "tests/unit/window_finder_instance.h"
 
@@ -23,7 +24,8 @@ using testdata::Bytes;
 LzEncoderMemory memory;
 
 // Compares both encoder entry points, with the present finders and with the window finder of
-// the real-mode build, with the reference on one block and decodes the result.
+// the real-mode build, and the block API's drained form, with the reference on one block and
+// decodes the result.
 void ExpectSameAsReference(std::uint8_t level, const Bytes& block) {
   const std::size_t n = block.size();
   const auto n16 = static_cast<std::uint16_t>(n);
@@ -52,6 +54,17 @@ void ExpectSameAsReference(std::uint8_t level, const Bytes& block) {
     } else {
       ASSERT_EQ(length, n);
     }
+  }
+  std::uint16_t drainedLength = 0;
+  const Bytes drained = testdata::EncodeDrained(
+      n16,
+      [&](PackedDrain& drain) { return LzEncodeBlock(level, block.data(), drain, n16, memory); },
+      drainedLength);
+  if (expected.size() < n) {
+    ASSERT_EQ(drainedLength, expected.size());
+    ASSERT_TRUE(drained == expected) << "the drained form handed on other bytes";
+  } else {
+    ASSERT_EQ(drainedLength, n);
   }
 
   std::unique_ptr<std::uint8_t[]> packed(new std::uint8_t[expected.size()]);

@@ -10,6 +10,7 @@
 #include "codecs/limits.h"
 #include "codecs/rle.h"
 #include "tests/unit/codec_test_data.h"
+#include "tests/unit/drained_output.h"
 #include "tests/unit/packed_stream_source.h"
 #include "tests/unit/rle_oracle.h"
 
@@ -51,7 +52,18 @@ Bytes Encode(const Bytes& block) {
   const std::uint16_t length =
       RleEncodeBlock(block.data(), out.get(), static_cast<std::uint16_t>(block.size()));
   EXPECT_LE(length, block.size());
+  // The drained form, as the real-mode packer runs it, hands on the same bytes.
+  std::uint16_t drainedLength = 0;
+  const Bytes drained = testdata::EncodeDrained(
+      static_cast<std::uint16_t>(block.size()),
+      [&](PackedDrain& drain) {
+        return RleEncodeBlock(block.data(), drain, static_cast<std::uint16_t>(block.size()));
+      },
+      drainedLength);
+  EXPECT_EQ(drainedLength, length);
   if (length == block.size()) return {};
+  EXPECT_TRUE(drained == Bytes(out.get(), out.get() + length))
+      << "the drained form handed on other bytes";
   return Bytes(out.get(), out.get() + length);
 }
 
