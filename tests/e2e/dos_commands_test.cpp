@@ -1,8 +1,8 @@
 // ZELT.EXE in DOSBox on archives made by the POSIX packer: listing, extraction with and without
 // paths, testing and deleting (through a copy and in place), their error paths included, print
 // the POSIX packer's lines in the DOS presentation, end with its exit codes and leave the same
-// files and archive bytes. And a self-extracting archive with the packer itself as its stub,
-// made and run in DOSBox, restores its files with the lines the POSIX packer prints for it. Run
+// files and archive bytes. And self-extracting archives made in DOSBox, behind the packer itself
+// and behind the stub, restore in DOSBox with the lines the POSIX programs print for them. Run
 // only when the DOS programs are under test (ZELT_DOS_BIN_DIR, scripts/test-dos.sh); every
 // DOSBox run is held to a time limit.
 #include <gtest/gtest.h>
@@ -42,13 +42,13 @@ std::map<std::string, std::string> Contents(const Sandbox& box, const std::strin
 }
 
 // The names whose contents differ between the two, for a readable failure.
-std::string Differences(const std::map<std::string, std::string>& dos,
-                        const std::map<std::string, std::string>& posix) {
+std::string Differences(const std::map<std::string, std::string>& found,
+                        const std::map<std::string, std::string>& expected) {
   std::string names;
-  for (const auto& [name, bytes] : dos)
-    if (!posix.contains(name) || posix.at(name) != bytes) names += " " + name + "(DOS)";
-  for (const auto& [name, bytes] : posix)
-    if (!dos.contains(name)) names += " " + name + "(POSIX)";
+  for (const auto& [name, bytes] : found)
+    if (!expected.contains(name) || expected.at(name) != bytes) names += " " + name;
+  for (const auto& [name, bytes] : expected)
+    if (!found.contains(name)) names += " " + name + "(missing)";
   return names;
 }
 
@@ -96,7 +96,7 @@ struct Case {
   int exitCode;
 };
 
-// In the order they run: each works on its own archive or directory.
+// In the order they run; each works on an archive or a directory of its own.
 const Case kCases[] = {
     {"l T.ZEL", nullptr, 0},
     {"l T.ZEL TREE\\*.DAT", nullptr, 0},
@@ -113,7 +113,7 @@ const Case kCases[] = {
     {"t BAD.ZEL", nullptr, 1},
     {"x BAD.ZEL BOUT\\", "BOUT", 1},
     {"d K.ZEL NOSUCH.TXT", "K.ZEL", 0},
-    {"d /n K.ZEL NOSUCH.TXT", "K.ZEL", 0},
+    {"d /n KN.ZEL NOSUCH.TXT", "KN.ZEL", 0},
     {"l NONE.ZEL", nullptr, 1},
     {"x NONE.ZEL", nullptr, 1},
     {"t NONE.ZEL", nullptr, 1},
@@ -129,7 +129,7 @@ TEST(DosPacker, CommandsOnAPosixArchiveMatchThePosixPacker) {
   ASSERT_EQ(box.Run({"a", "T.ZEL", "TREE"}, "p", PosixZeltBinary()).exitCode, 0);
   ASSERT_EQ(box.Run({"a", "-mr", "-b32", "R.ZEL", "TREE"}, "p", PosixZeltBinary()).exitCode, 0);
   const std::string archive = box.ReadFile("p/T.ZEL");
-  for (const char* copy : {"D.ZEL", "N.ZEL", "W.ZEL", "K.ZEL"})
+  for (const char* copy : {"D.ZEL", "N.ZEL", "W.ZEL", "K.ZEL", "KN.ZEL"})
     box.WriteFile("p/" + std::string(copy), archive);
   box.WriteFile("p/BAD.ZEL", WithDamagedBlock(archive, "RUNS.DAT"));
   box.WriteFile("p/OLD/TREE/ONE.TXT", "newer");
@@ -194,10 +194,11 @@ TEST(DosPacker, MakesSelfExtractingArchivesThatRestoreInDos) {
   const std::string stub = box.ReadFile("c/BIN/ZELTSFX.EXE");
   EXPECT_EQ(box.ReadFile("c/SETUP.EXE").substr(0, packer.size()), packer);
   EXPECT_EQ(box.ReadFile("c/S2.EXE").substr(0, stub.size()), stub);
-  for (const char* run : {"RUN1", "RUN2"})
-    for (const auto& [name, bytes] : docs)
-      EXPECT_TRUE(box.ReadFile("c/" + std::string(run) + "/" + name) == bytes)
-          << run << " " << name;
+  const auto original = Contents(box, "c/DOCS");
+  for (const char* run : {"c/RUN1/DOCS", "c/RUN2/DOCS"}) {
+    const auto restored = Contents(box, run);
+    EXPECT_TRUE(restored == original) << run << " differs:" << Differences(restored, original);
+  }
 
   // The same archives behind the POSIX programs (a with /s and no files replaces the stub only).
   struct Posix {
