@@ -10,7 +10,7 @@ namespace {
 
 // Bytes that wait before they are sent; few where they share a data segment of 64 KiB with the
 // block buffer.
-constexpr std::size_t kSendAt = kOneBlockBuffer ? 1024 : std::size_t{16} * 1024;
+constexpr std::size_t kSendAt = kOneBlockBuffer ? 256 : std::size_t{16} * 1024;
 
 std::string pending;
 bool outputDead = false;
