@@ -8,7 +8,9 @@
 namespace zelt {
 namespace {
 
-constexpr std::size_t kSendAt = std::size_t{16} * 1024;  // bytes that wait before they are sent
+// Bytes that wait before they are sent; few where they share a data segment of 64 KiB with the
+// block buffer.
+constexpr std::size_t kSendAt = kOneBlockBuffer ? 256 : std::size_t{16} * 1024;
 
 std::string pending;
 bool outputDead = false;

@@ -64,4 +64,51 @@ inline bool RunBatchInDosBox(const Sandbox& box, const std::string& dir,
   return box.Exists(dir + "/DONE.TXT");
 }
 
+// A program run of a batch: its command line and the DOS directory it runs in.
+struct DosCommand {
+  std::string line;
+  std::string cwd = "\\";
+};
+
+// What a program run wrote, in UTF-8 with "\n" line ends, and its exit code (-1 when DOSBox did
+// not come to it).
+struct DosCommandRun {
+  int exitCode = -1;
+  std::string out;
+};
+
+// Runs `commands` one after another in one DOSBox start, with `dir` of the sandbox as drive C.
+// Each one's output goes to a file, and its exit code is written as text by RC.BAT, a ladder of
+// errorlevel tests from 255 down (a call keeps the errorlevel). The files are removed after.
+inline std::vector<DosCommandRun> RunCommandsInDosBox(const Sandbox& box, const std::string& dir,
+                                                      const std::vector<DosCommand>& commands) {
+  std::string ladder = "@echo off\r\n";
+  for (int code = 255; code >= 0; --code)
+    ladder += "if errorlevel " + std::to_string(code) + " goto L" + std::to_string(code) + "\r\n";
+  for (int code = 255; code >= 0; --code)
+    ladder +=
+        ":L" + std::to_string(code) + "\r\necho " + std::to_string(code) + " > %1\r\ngoto end\r\n";
+  box.WriteFile(dir + "/RC.BAT", ladder + ":end\r\n");
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const std::string n = std::to_string(i);
+    lines.push_back("cd " + commands[i].cwd);
+    lines.push_back(commands[i].line + " > C:\\OUT" + n + ".TXT");
+    lines.push_back("call C:\\RC.BAT C:\\RC" + n + ".TXT");
+  }
+  RunBatchInDosBox(box, dir, lines);
+  std::vector<DosCommandRun> runs(commands.size());
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const std::string out = dir + "/OUT" + std::to_string(i) + ".TXT";
+    const std::string rc = dir + "/RC" + std::to_string(i) + ".TXT";
+    if (box.Exists(rc)) runs[i].exitCode = std::atoi(box.ReadFile(rc).c_str());
+    if (box.Exists(out)) runs[i].out = FromCp852(box.ReadFile(out), box.Path("cp852.txt"));
+    std::filesystem::remove(box.Path(out));
+    std::filesystem::remove(box.Path(rc));
+  }
+  for (const char* file : {"/RC.BAT", "/RUN.BAT", "/DONE.TXT"})
+    std::filesystem::remove(box.Path(dir + file));
+  return runs;
+}
+
 }  // namespace zelt::e2e
