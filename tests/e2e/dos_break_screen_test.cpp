@@ -215,6 +215,8 @@ TEST(DosPacker, ALongPackShowsItsProgressOnTheStatusRowAndGivesTheRowsBackAtItsE
   // The copy during the run comes a second in, well before the end.
   ASSERT_TRUE(RunBatchInDosBox(box, "c", {"cls", "BREAKRUN P /t18 ZELT.EXE a LONG.ZEL TREE"}));
   const Record r = ReadRecord(box, "P");
+  ASSERT_TRUE(r.during.Valid()) << "no copy of the screen during the run";
+  ASSERT_TRUE(r.after.Valid()) << "no copy of the screen after the run";
   EXPECT_TRUE(std::regex_match(r.line, std::regex(R"(exit 0 breaks 0 stray 0 writes \d+)")))
       << r.line;
   // What the POSIX packer prints for the same add, with '\' in the names: the same archive
@@ -243,7 +245,6 @@ TEST(DosPacker, ALongPackShowsItsProgressOnTheStatusRowAndGivesTheRowsBackAtItsE
 
   // After: the rows byte and the status row given back, the cursor shown below the whole
   // output, which ends with the final size line.
-  ASSERT_TRUE(r.after.Valid());
   EXPECT_EQ(r.after.RowsByte(), 24);
   EXPECT_EQ(r.after.Row(24), "");
   EXPECT_FALSE(r.after.CursorHidden());
