@@ -8,7 +8,9 @@
 namespace zelt {
 namespace {
 
-constexpr std::size_t kSendAt = std::size_t{16} * 1024;  // bytes that wait before they are sent
+// Bytes that wait before they are sent. In real mode the heap is what the data segment has left
+// beside the block buffer, a few KiB: the text waits there only briefly.
+constexpr std::size_t kSendAt = kOneBlockBuffer ? 512 : std::size_t{16} * 1024;
 
 std::string pending;
 bool outputDead = false;

@@ -20,25 +20,32 @@ bool IsConsole(std::uint32_t handle, std::uint32_t consoleBit) {
 
 std::string HostText(std::string_view cp852) { return std::string(cp852); }
 
+// Lines come ended by "\n", as on every host; DOS ends them with a carriage return too. The
+// bytes go through a small buffer on the stack: the heap may be exhausted when the message that
+// says so is written.
 bool HostWriteOutput(std::string_view bytes) {
-  // Lines come ended by "\n", as on every host; DOS ends them with a carriage return too.
-  std::string text;
+  char piece[256];
+  std::size_t filled = 0;
+  const auto send = [&piece, &filled] {
+    for (std::size_t done = 0; done < filled;) {
+      dos::Registers r;
+      r.eax = 0x4000;
+      r.ebx = 1;
+      r.ecx = static_cast<std::uint32_t>(filled - done);
+      r.edx = dos::Near(piece + done);
+      dos::Int21(r);
+      if (r.carry || (r.eax & 0xFFFF) == 0) return false;
+      done += r.eax & 0xFFFF;
+    }
+    filled = 0;
+    return true;
+  };
   for (char c : bytes) {
-    if (c == '\n') text += '\r';
-    text += c;
+    if (filled + 2 > sizeof piece && !send()) return false;
+    if (c == '\n') piece[filled++] = '\r';
+    piece[filled++] = c;
   }
-  std::size_t done = 0;
-  while (done < text.size()) {
-    dos::Registers r;
-    r.eax = 0x4000;
-    r.ebx = 1;
-    r.ecx = static_cast<std::uint32_t>(text.size() - done < 0x4000 ? text.size() - done : 0x4000);
-    r.edx = dos::Near(text.data() + done);
-    dos::Int21(r);
-    if (r.carry || (r.eax & 0xFFFF) == 0) return false;
-    done += r.eax & 0xFFFF;
-  }
-  return true;
+  return send();
 }
 
 bool HostOutputIsTerminal() { return IsConsole(1, 0x02); }
