@@ -39,8 +39,8 @@ constexpr std::int64_t kWritebackStep = std::int64_t{8} << 20;
 void CopyToNewArchive(NewArchive& archive, File& source, std::int64_t n) {
   std::uint8_t* buffer = settings.plainBuffer.data();
   while (n > 0) {
-    const auto chunk =
-        static_cast<std::size_t>(std::min<std::int64_t>(n, settings.plainBuffer.size()));
+    const auto chunk = static_cast<std::size_t>(
+        std::min(n, static_cast<std::int64_t>(settings.plainBuffer.size())));
     const std::size_t got = ReadBytes(source, buffer, chunk);
     IoResult();
     std::fill(buffer + got, buffer + chunk, std::uint8_t{0});
