@@ -13,6 +13,11 @@ namespace {
 
 ExitHandler belowConsole = nullptr;
 
+// Held from the start for the report of exhausted memory: the line and the exit cleanup need a
+// little memory of their own, and none is left when a request has failed.
+constexpr std::size_t kReserveBytes = 2048;
+char* reserve = nullptr;
+
 void SendAtExit() {
   SetExitHandler(belowConsole);
   FlushOutput();
@@ -20,6 +25,8 @@ void SendAtExit() {
 
 void OutOfMemory() {
   std::set_new_handler(nullptr);
+  delete[] reserve;
+  reserve = nullptr;
   WriteLine(Msg("Za mało pamięci"));
   ExitProgram(kExitOutOfMemory);
 }
@@ -28,6 +35,7 @@ void OutOfMemory() {
 
 void StartConsole() {
   belowConsole = SetExitHandler(SendAtExit);
+  if (reserve == nullptr) reserve = new char[kReserveBytes];
   std::set_new_handler(OutOfMemory);
 }
 

@@ -8,9 +8,9 @@
 namespace zelt {
 namespace {
 
-// Bytes that wait before they are sent. In real mode the heap is what the data segment has left
-// beside the block buffer, a few KiB: the text waits there only briefly.
-constexpr std::size_t kSendAt = kOneBlockBuffer ? 512 : std::size_t{16} * 1024;
+// Bytes that wait before they are sent; few where they share a data segment of 64 KiB with the
+// block buffer.
+constexpr std::size_t kSendAt = kOneBlockBuffer ? 1024 : std::size_t{16} * 1024;
 
 std::string pending;
 bool outputDead = false;

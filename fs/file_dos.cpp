@@ -12,8 +12,9 @@ namespace zelt {
 
 const int kBadHandleError = 6;  // DOS: invalid handle
 const int kBadSeekError = 25;   // DOS: seek error
-// Every window shares the one 64 KiB data segment with the work buffer and the stack.
-const std::size_t kFileWindowSize = 4096;
+// Every window shares the one 64 KiB data segment with the work buffer and the stack; an update
+// holds two (the old archive and the new one) beside the block.
+const std::size_t kFileWindowSize = 2048;
 
 namespace {
 

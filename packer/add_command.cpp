@@ -175,11 +175,12 @@ void AddCommand() {
     }
     SetUpNewArchive(copy, run.oldArchive, label, start);
   }
+  // The comment goes first, before the block coder takes its buffers: in a data segment of
+  // 64 KiB the text has no room beside them.
+  if (run.newComment && !settings.commentFile.empty() && !PackComment(copy)) CommentFileFailed(run);
   BlockCoder coder;
   StartBlockCoder(coder, ThreadsToUse());
   PackPipeline pipe{coder, copy, run.queue, {}};
-  if (run.newComment && !settings.commentFile.empty() && !PackComment(pipe.archive))
-    CommentFileFailed(run);
   if (!create) CopyOldEntries(run, pipe);
   CloseFile(run.oldArchive);  // the writers' lock stays until the program ends
   IoResult();

@@ -76,7 +76,7 @@ void ShowRemoved(const Entry& entry) {
 // removed entry is rewritten. Each run of kept entries behind a removed one moves as one range,
 // headers and bodies together, in chunks of kMoveChunk (far less where the data segment holds
 // one block buffer, which `d` already takes for its copies).
-constexpr std::size_t kMoveChunk = kOneBlockBuffer ? std::size_t{8} << 10 : std::size_t{1} << 20;
+constexpr std::size_t kMoveChunk = kOneBlockBuffer ? std::size_t{4} << 10 : std::size_t{1} << 20;
 
 void CompactInPlace(File& archive, std::int32_t start, std::int64_t labelOffset,
                     std::int64_t entriesStart, std::int64_t entriesSize) {

@@ -29,12 +29,15 @@ std::uint16_t EncodeToFar(FarPacked& far, std::string_view descriptor, const std
   return EncodeBlock(descriptor, source, far.drain, n, memory);
 }
 
-bool SendFarPacked(FarPacked& far, std::uint16_t p, ByteSink& sink) {
+bool WriteFarDataBlock(EntryWriter& writer, std::string_view method, const std::uint8_t* plain,
+                       std::uint16_t n, FarPacked& far, std::uint16_t p) {
+  if (!BlockIsPacked(method, n, p)) return WriteStoredBlock(writer, plain, n);
+  if (!WritePackedBlockHead(writer, method, n, p)) return false;
   for (std::size_t done = 0; done < p;) {
     std::size_t piece = p - done;
     if (piece > sizeof far.drain.stage) piece = sizeof far.drain.stage;
     far.store.Read(far.at + static_cast<std::uint32_t>(done), far.drain.stage, piece);
-    if (!sink.Write(far.drain.stage, piece)) return false;
+    if (!writer.sink->Write(far.drain.stage, piece)) return false;
     done += piece;
   }
   return true;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "archive/byte_sink.h"
+#include "archive/entry_writer.h"
 #include "codecs/lz.h"
 #include "codecs/packed_output.h"
 #include "fs/far_store.h"
@@ -25,7 +25,8 @@ struct FarPacked {
 // as EncodeBlock's (codecs/method.h).
 std::uint16_t EncodeToFar(FarPacked& far, std::string_view descriptor, const std::uint8_t* source,
                           std::uint16_t n, LzEncoderMemory& memory);
-// Writes the block's first p packed bytes to the sink; false when the sink refused them.
-bool SendFarPacked(FarPacked& far, std::uint16_t p, ByteSink& sink);
+// WriteDataBlock (archive/entry_writer.h) for a block whose p packed bytes are in `far`.
+bool WriteFarDataBlock(EntryWriter& writer, std::string_view method, const std::uint8_t* plain,
+                       std::uint16_t n, FarPacked& far, std::uint16_t p);
 
 }  // namespace zelt

@@ -206,11 +206,8 @@ void WriteBlock(PackPipeline& pipe, PendingFile& file) {
   CodingJob& job = OldestJob(pipe.coder);
   const std::uint16_t n = job.n;
   if (file.coded && job.farPacked) {
-    if (!BlockIsPacked(job.descriptor, n, job.packedLength)) {
-      WriteStoredBlock(file.writer, job.plain.get(), n);
-    } else if (WritePackedBlockHead(file.writer, job.descriptor, n, job.packedLength)) {
-      SendFarPacked(*job.farPacked, job.packedLength, *file.writer.sink);
-    }
+    WriteFarDataBlock(file.writer, job.descriptor, job.plain.get(), n, *job.farPacked,
+                      job.packedLength);
   } else if (file.coded) {
     WriteDataBlock(file.writer, job.descriptor, job.plain.get(), n, job.packed.get(),
                    job.packedLength);

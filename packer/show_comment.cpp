@@ -1,13 +1,16 @@
 #include "packer/show_comment.h"
 
 #include <string>
+#include <string_view>
 
+#include "codecs/limits.h"
 #include "console/key_wait.h"
 #include "console/output.h"
 #include "fs/codepage.h"
 #include "fs/long_names.h"
 #include "fs/output_file.h"
 #include "fs/path_parts.h"
+#include "fs/platform.h"
 #include "packer/damage_report.h"
 #include "restore/entry_lines.h"
 #include "select/command_settings.h"
@@ -18,7 +21,7 @@ namespace {
 // The comment goes to its file whole or not at all: it is written under a temporary name and put
 // in place when complete; a file that cannot be written completely is removed, and its line
 // says so.
-void SaveComment(const std::string& text) {
+void SaveComment(std::string_view text) {
   File out;
   OutputPlace place;
   const std::string name = NamePart(settings.commentFile);
@@ -39,11 +42,28 @@ void SaveComment(const std::string& text) {
   }
 }
 
+// Where the data segment holds one block buffer, the text is read into it (no payload is being
+// restored between two entries): a text of its own would not fit beside it.
+CommentResult ReadCommentText(EntryReader& reader, const Entry& entry, std::string& owned,
+                              std::string_view& text) {
+  std::vector<std::uint8_t>& buffer = settings.plainBuffer;
+  if (kOneBlockBuffer && buffer.size() >= kMaxCodecBlock) {
+    std::size_t length = 0;
+    const CommentResult result = ReadComment(reader, entry, buffer.data(), length);
+    text = {reinterpret_cast<const char*>(buffer.data()), length};
+    return result;
+  }
+  const CommentResult result = ReadComment(reader, entry, owned);
+  text = owned;
+  return result;
+}
+
 }  // namespace
 
 void ShowComment(EntryReader& reader, const Entry& entry) {
-  std::string text;
-  switch (ReadComment(reader, entry, text)) {
+  std::string owned;
+  std::string_view text;
+  switch (ReadCommentText(reader, entry, owned, text)) {
     case CommentResult::kNoText:
       return;
     case CommentResult::kDamaged:
@@ -54,7 +74,11 @@ void ShowComment(EntryReader& reader, const Entry& entry) {
   }
   if (settings.commentFile == kNoCommentFile) {
     WriteLine();
-    WriteLine(text.substr(0, text.find('\0')));
+    // In pieces: the way out makes a copy of what it is given.
+    constexpr std::size_t kPiece = 512;
+    const std::string_view shown = text.substr(0, text.find('\0'));
+    for (std::size_t at = 0; at < shown.size(); at += kPiece) WriteText(shown.substr(at, kPiece));
+    WriteLine();
     WaitForKeyOrTicks(kCommentWaitTicks);
   } else if (!settings.commentFile.empty()) {
     SaveComment(text);

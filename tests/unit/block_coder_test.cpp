@@ -10,11 +10,15 @@
 
 #include <fstream>
 
+#include "archive/byte_sink.h"
+#include "archive/entry_writer.h"
 #include "archive/layout.h"
+#include "codecs/limits.h"
 #include "codecs/method.h"
 #include "fs/file.h"
 #include "fs/host_path.h"
 #include "packer/block_coder.h"
+#include "packer/far_packed.h"
 #include "tests/unit/codec_test_data.h"
 #include "tests/unit/temp_dir.h"
 
@@ -219,6 +223,34 @@ TEST(BlockCoder, JobsReadTheirOwnBlocksOfAFile) {
     CloseFile(file);
   }
   std::filesystem::remove_all(dir);
+}
+
+// The real-mode route of a coded block (the packed bytes handed on into far memory, then sent
+// back through the stage) writes the same DataBlock as the packed buffer's route, whether the
+// block packs or is stored, for every method and for blocks longer than the stage.
+TEST(FarPacked, WritesTheSameDataBlocksAsAPackedBuffer) {
+  const std::string methods[] = {LzDescriptor(0), LzDescriptor(4), LzDescriptor(7),
+                                 RleDescriptor()};
+  const Bytes blocks[] = {testdata::Text(32768, 1),   testdata::Runs(32768, 2),
+                          testdata::Random(32768, 3), testdata::Text(700, 4),
+                          testdata::Binary(5000, 5),  testdata::Random(40, 6, 2)};
+  FarPacked far;
+  for (const std::string& method : methods) {
+    MemorySink viaBuffer;
+    MemorySink viaFar;
+    EntryWriter bufferWriter{&viaBuffer};
+    EntryWriter farWriter{&viaFar};
+    for (const Bytes& block : blocks) {
+      const auto n = static_cast<std::uint16_t>(block.size());
+      Bytes packed(n + kEncoderSlack);
+      const std::uint16_t p = EncodeBlock(method, block.data(), packed.data(), n, memory);
+      ASSERT_TRUE(WriteDataBlock(bufferWriter, method, block.data(), n, packed.data(), p));
+      ASSERT_EQ(EncodeToFar(far, method, block.data(), n, memory), p);
+      ASSERT_TRUE(WriteFarDataBlock(farWriter, method, block.data(), n, far, p));
+    }
+    EXPECT_TRUE(viaFar.bytes == viaBuffer.bytes) << "method " << method.substr(0, 3);
+    EXPECT_GT(viaBuffer.bytes.size(), 0u);
+  }
 }
 
 }  // namespace
