@@ -7,6 +7,7 @@
 // time limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -148,7 +149,9 @@ void WriteManyFiles(const Sandbox& box) {
   }
 }
 
-TEST(DosPacker, TwoThousandFilesPackWithAllMemoryAndTooLittleEndsWith203LeavingNothing) {
+// The packing, with every entry of the POSIX build, and an update that changes nothing; then,
+// with too little memory, an update of that archive and a new one.
+TEST(DosPacker, TwoThousandFilesPackAndUpdateWithAllMemoryAndTooLittleEndsWith203LeavingNothing) {
   DOS_PROGRAMS_ONLY();
   Sandbox box;
   PrepareDrive(box);
@@ -156,25 +159,31 @@ TEST(DosPacker, TwoThousandFilesPackWithAllMemoryAndTooLittleEndsWith203LeavingN
   WriteManyFiles(box);
   std::vector<std::string> batch;
   AddToBatch(batch, "ZELT a BIG.ZEL MANY", 1);
-  batch.push_back("copy BIG.ZEL KEPT.ZEL > NUL");
+  batch.push_back("copy BIG.ZEL FIRST.ZEL > NUL");
+  AddToBatch(batch, "ZELT a BIG.ZEL MANY", 2);
   // Room to load and to start, too little for the walk of 2 000 names: an update of the archive
   // and a new one.
-  batch.push_back("EATMEM 450");
-  AddToBatch(batch, "ZELT a BIG.ZEL MANY", 2);
-  AddToBatch(batch, "ZELT a NEW.ZEL MANY", 3);
+  batch.push_back("EATMEM 380");
+  AddToBatch(batch, "ZELT a BIG.ZEL MANY", 3);
+  AddToBatch(batch, "ZELT a NEW.ZEL MANY", 4);
   ASSERT_TRUE(RunBatchInDosBox(box, "c", batch, 120));
 
-  EXPECT_EQ(ExitCodeIn(box, "c/R1.TXT"), 0) << box.ReadFile("c/O1.TXT");
-  const RunResult test = box.Run({"t", "BIG.ZEL"}, "c", PosixZeltBinary());
+  for (int n = 1; n <= 2; ++n) {
+    const std::string out = box.ReadFile("c/O" + std::to_string(n) + ".TXT");
+    EXPECT_EQ(ExitCodeIn(box, "c/R" + std::to_string(n) + ".TXT"), 0) << out;
+    // Only the first run packs: the update finds every file up to date.
+    EXPECT_EQ(out.find("MANY\\D17\\E4\\F0777.TXT\r\n") != std::string::npos, n == 1) << out;
+  }
+  const RunResult test = box.Run({"t", "FIRST.ZEL"}, "c", PosixZeltBinary());
   EXPECT_EQ(test.exitCode, 0) << test.out;
   EXPECT_TRUE(test.out.ends_with("Paczka jest w porządku\n")) << test.out;
   ASSERT_EQ(box.Run({"a", "POSIX.zel", "MANY"}, "c", PosixZeltBinary()).exitCode, 0);
-  ExpectPosixBytes(box.ReadFile("c/BIG.ZEL"), box.ReadFile("c/POSIX.zel"));
+  ExpectPosixBytes(box.ReadFile("c/FIRST.ZEL"), box.ReadFile("c/POSIX.zel"));
 
   const struct {
     int n;
     const char* action;
-  } failed[] = {{2, "Uaktualniam paczkę BIG.ZEL"}, {3, "Tworzę paczkę NEW.ZEL"}};
+  } failed[] = {{3, "Uaktualniam paczkę BIG.ZEL"}, {4, "Tworzę paczkę NEW.ZEL"}};
   for (const auto& run : failed) {
     SCOPED_TRACE(run.action);
     const std::string n = std::to_string(run.n);
@@ -182,13 +191,14 @@ TEST(DosPacker, TwoThousandFilesPackWithAllMemoryAndTooLittleEndsWith203LeavingN
     EXPECT_EQ(FromCp852(box.ReadFile("c/O" + n + ".TXT"), box.Path("cp852.txt")),
               kBanner + run.action + "\n\nZa mało pamięci\n\nPrzerwane\n");
   }
-  EXPECT_TRUE(box.ReadFile("c/BIG.ZEL") == box.ReadFile("c/KEPT.ZEL")) << "the old archive changed";
+  EXPECT_TRUE(box.ReadFile("c/BIG.ZEL") == box.ReadFile("c/FIRST.ZEL")) << "the archive changed";
   std::filesystem::remove(box.Path("c/POSIX.zel"));
-  EXPECT_EQ(box.List("c"),
-            (std::vector<std::string>{"BIG.ZEL", "DONE.TXT", "EATMEM.EXE", "KEPT.ZEL", "MANY",
-                                      "O1.TXT", "O2.TXT", "O3.TXT", "R1.TXT", "R2.TXT", "R3.TXT",
-                                      "RC.BAT", "RUN.BAT", "ZELT.EXE"}))
-      << "a file of the failed runs is left";
+  std::vector<std::string> expected = {"BIG.ZEL", "DONE.TXT", "EATMEM.EXE", "FIRST.ZEL",
+                                       "MANY",    "RC.BAT",   "RUN.BAT",    "ZELT.EXE"};
+  for (int n = 1; n <= 4; ++n)
+    for (const char* kind : {"O", "R"}) expected.push_back(kind + std::to_string(n) + ".TXT");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(box.List("c"), expected) << "a file of the failed runs is left";
 }
 
 }  // namespace
