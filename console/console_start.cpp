@@ -15,7 +15,7 @@ ExitHandler belowConsole = nullptr;
 
 // Held from the start for the report of exhausted memory: the line and the exit cleanup need a
 // little memory of their own, and none is left when a request has failed.
-constexpr std::size_t kReserveBytes = 2048;
+constexpr std::size_t kReserveBytes = 1024;
 char* reserve = nullptr;
 
 void SendAtExit() {

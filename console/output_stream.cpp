@@ -10,7 +10,7 @@ namespace {
 
 // Bytes that wait before they are sent; few where they share a data segment of 64 KiB with the
 // block buffer.
-constexpr std::size_t kSendAt = kOneBlockBuffer ? 1024 : std::size_t{16} * 1024;
+constexpr std::size_t kSendAt = kOneBlockBuffer ? 256 : std::size_t{16} * 1024;
 
 std::string pending;
 bool outputDead = false;
@@ -40,18 +40,8 @@ void Send() {
 void AppendOutput(std::string_view hostBytes) {
   if (outputDead) return;
   if (!hostBytes.empty()) lineOpen = hostBytes.back() != '\n';
-  // The bytes wait in one buffer of kSendAt bytes, taken with the first output and never grown:
-  // showing a line needs no memory then, and in real mode none may be left (the line may be the
-  // report of exactly that).
-  if (pending.capacity() < kSendAt) pending.reserve(kSendAt);
-  while (pending.size() + hostBytes.size() >= kSendAt) {
-    const std::size_t take = kSendAt - pending.size();
-    pending += hostBytes.substr(0, take);
-    hostBytes.remove_prefix(take);
-    Send();
-    if (outputDead) return;
-  }
   pending += hostBytes;
+  if (pending.size() >= kSendAt) Send();
 }
 
 void AppendLineEnd() {

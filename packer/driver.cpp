@@ -79,7 +79,7 @@ void AnswerHelpAndVersion(int argc, char** argv) {
 // With room for one block buffer (kOneBlockBuffer), extraction decodes the blocks straight from
 // the archive into the plain buffer and needs no packed one, and `a` leaves the block to the
 // block coder's job and copies old entries through a small buffer.
-constexpr std::size_t kSmallCopyBuffer = 2048;
+constexpr std::size_t kSmallCopyBuffer = 1024;
 
 void TakeWorkBuffers(char command) {
   if (!kOneBlockBuffer) {

@@ -7,7 +7,6 @@
 // time limit.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -104,16 +103,9 @@ void ExpectPosixBytes(const std::string& dos, const std::string& posix) {
   EXPECT_TRUE(dos == Archive(inDosOrder)) << "the archive around the entries differs";
 }
 
-// The ZELT.EXE command `command` in the batch, its output to O<n>.TXT, its exit code to R<n>.TXT.
-void AddToBatch(std::vector<std::string>& batch, const std::string& command, int n) {
-  batch.push_back(command + " > O" + std::to_string(n) + ".TXT");
-  batch.push_back("call RC.BAT R" + std::to_string(n) + ".TXT");
-}
-
 void PrepareDrive(const Sandbox& box) {
   box.MakeDir("c");
   std::filesystem::copy_file(DosProgram("ZELT.EXE"), box.Path("c/ZELT.EXE"));
-  WriteExitCodeBatch(box, "c");
 }
 
 TEST(DosPacker, EveryMethodStoresThePosixBuildsBytesForEveryFile) {
@@ -125,14 +117,14 @@ TEST(DosPacker, EveryMethodStoresThePosixBuildsBytesForEveryFile) {
   WriteTree(box, "c/");
   for (const TreeFile& file : MoreFiles()) box.WriteFile("c/" + file.name, file.bytes, file.time);
   box.MakeDir("c/TREE/GEN/A1/HOLLOW");
-  std::vector<std::string> batch;
+  std::vector<DosCommand> commands;
   for (std::size_t i = 0; i < options.size(); ++i)
-    AddToBatch(batch, "ZELT a " + options[i] + " A" + std::to_string(i) + ".ZEL TREE", i);
-  ASSERT_TRUE(RunBatchInDosBox(box, "c", batch, 280));
+    commands.push_back({"ZELT a " + options[i] + " A" + std::to_string(i) + ".ZEL TREE"});
+  const std::vector<DosCommandRun> runs = RunCommandsInDosBox(box, "c", commands, 280);
   for (std::size_t i = 0; i < options.size(); ++i) {
     SCOPED_TRACE(options[i]);
     const std::string n = std::to_string(i);
-    EXPECT_EQ(ExitCodeIn(box, "c/R" + n + ".TXT"), 0) << box.ReadFile("c/O" + n + ".TXT");
+    ASSERT_EQ(runs[i].exitCode, 0) << runs[i].out;
     const RunResult posix = box.Run({"a", "-" + options[i].substr(1), "P" + n + ".zel", "TREE"},
                                     "c", PosixZeltBinary());
     ASSERT_EQ(posix.exitCode, 0) << posix.out;
@@ -157,22 +149,22 @@ TEST(DosPacker, TwoThousandFilesPackAndUpdateWithAllMemoryAndTooLittleEndsWith20
   PrepareDrive(box);
   std::filesystem::copy_file(DosProgram("EATMEM.EXE"), box.Path("c/EATMEM.EXE"));
   WriteManyFiles(box);
-  std::vector<std::string> batch;
-  AddToBatch(batch, "ZELT a BIG.ZEL MANY", 1);
-  batch.push_back("copy BIG.ZEL FIRST.ZEL > NUL");
-  AddToBatch(batch, "ZELT a BIG.ZEL MANY", 2);
   // Room to load and to start, too little for the walk of 2 000 names: an update of the archive
   // and a new one.
-  batch.push_back("EATMEM 380");
-  AddToBatch(batch, "ZELT a BIG.ZEL MANY", 3);
-  AddToBatch(batch, "ZELT a NEW.ZEL MANY", 4);
-  ASSERT_TRUE(RunBatchInDosBox(box, "c", batch, 120));
-
-  for (int n = 1; n <= 2; ++n) {
-    const std::string out = box.ReadFile("c/O" + std::to_string(n) + ".TXT");
-    EXPECT_EQ(ExitCodeIn(box, "c/R" + std::to_string(n) + ".TXT"), 0) << out;
-    // Only the first run packs: the update finds every file up to date.
-    EXPECT_EQ(out.find("MANY\\D17\\E4\\F0777.TXT\r\n") != std::string::npos, n == 1) << out;
+  const std::vector<DosCommandRun> runs = RunCommandsInDosBox(box, "c",
+                                                              {{"ZELT a BIG.ZEL MANY"},
+                                                               {"copy BIG.ZEL FIRST.ZEL"},
+                                                               {"ZELT a BIG.ZEL MANY"},
+                                                               {"EATMEM 380"},
+                                                               {"ZELT a BIG.ZEL MANY"},
+                                                               {"ZELT a NEW.ZEL MANY"}},
+                                                              120);
+  ASSERT_EQ(runs.size(), 6u);
+  // Only the first run packs: the update finds every file up to date.
+  for (const std::size_t i : {0, 2}) {
+    EXPECT_EQ(runs[i].exitCode, 0) << runs[i].out;
+    EXPECT_EQ(runs[i].out.find("MANY\\D17\\E4\\F0777.TXT\n") != std::string::npos, i == 0)
+        << runs[i].out;
   }
   const RunResult test = box.Run({"t", "FIRST.ZEL"}, "c", PosixZeltBinary());
   EXPECT_EQ(test.exitCode, 0) << test.out;
@@ -181,24 +173,19 @@ TEST(DosPacker, TwoThousandFilesPackAndUpdateWithAllMemoryAndTooLittleEndsWith20
   ExpectPosixBytes(box.ReadFile("c/FIRST.ZEL"), box.ReadFile("c/POSIX.zel"));
 
   const struct {
-    int n;
+    std::size_t run;
     const char* action;
-  } failed[] = {{3, "Uaktualniam paczkę BIG.ZEL"}, {4, "Tworzę paczkę NEW.ZEL"}};
-  for (const auto& run : failed) {
-    SCOPED_TRACE(run.action);
-    const std::string n = std::to_string(run.n);
-    EXPECT_EQ(ExitCodeIn(box, "c/R" + n + ".TXT"), 203);
-    EXPECT_EQ(FromCp852(box.ReadFile("c/O" + n + ".TXT"), box.Path("cp852.txt")),
-              kBanner + run.action + "\n\nZa mało pamięci\n\nPrzerwane\n");
+  } failed[] = {{4, "Uaktualniam paczkę BIG.ZEL"}, {5, "Tworzę paczkę NEW.ZEL"}};
+  for (const auto& f : failed) {
+    SCOPED_TRACE(f.action);
+    EXPECT_EQ(runs[f.run].exitCode, 203);
+    EXPECT_EQ(runs[f.run].out, kBanner + f.action + "\n\nZa mało pamięci\n\nPrzerwane\n");
   }
   EXPECT_TRUE(box.ReadFile("c/BIG.ZEL") == box.ReadFile("c/FIRST.ZEL")) << "the archive changed";
   std::filesystem::remove(box.Path("c/POSIX.zel"));
-  std::vector<std::string> expected = {"BIG.ZEL", "DONE.TXT", "EATMEM.EXE", "FIRST.ZEL",
-                                       "MANY",    "RC.BAT",   "RUN.BAT",    "ZELT.EXE"};
-  for (int n = 1; n <= 4; ++n)
-    for (const char* kind : {"O", "R"}) expected.push_back(kind + std::to_string(n) + ".TXT");
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(box.List("c"), expected) << "a file of the failed runs is left";
+  EXPECT_EQ(box.List("c"),
+            (std::vector<std::string>{"BIG.ZEL", "EATMEM.EXE", "FIRST.ZEL", "MANY", "ZELT.EXE"}))
+      << "a file of the failed runs is left";
 }
 
 }  // namespace

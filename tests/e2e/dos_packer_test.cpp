@@ -4,22 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 
+#include "tests/e2e/dos_presentation.h"
 #include "tests/e2e/dosbox.h"
 #include "tests/e2e/harness.h"
 
 namespace zelt::e2e {
 namespace {
-
-// The POSIX packer's text as DOS shows it: the program's name in capitals, '\' in paths and
-// '/' before options.
-std::string DosPresentation(std::string text) {
-  text = std::regex_replace(text, std::regex("zelt komenda"), "ZELT komenda");
-  text = std::regex_replace(text, std::regex("([^ ])/"), "$1\\");
-  return std::regex_replace(text, std::regex("([ ([])-([a-z])"), "$1/$2");
-}
 
 TEST(DosPacker, ShowsTheUsageAndListingOfThePosixPackerInTheDosPresentation) {
   DOS_PROGRAMS_ONLY();

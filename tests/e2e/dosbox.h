@@ -64,22 +64,53 @@ inline bool RunBatchInDosBox(const Sandbox& box, const std::string& dir,
   return box.Exists(dir + "/DONE.TXT");
 }
 
-// RC.BAT in `dir`: "call RC.BAT R1.TXT" right after a command of a batch writes that command's
-// exit code as text into R1.TXT (the code stands through the call). A ladder of errorlevel tests
-// from 255 down, since DOS makes a redirection's file before it tests the condition.
-inline void WriteExitCodeBatch(const Sandbox& box, const std::string& dir) {
-  std::string batch = "@echo off\r\n";
-  for (int code = 255; code >= 0; --code)
-    batch += "if errorlevel " + std::to_string(code) + " goto L" + std::to_string(code) + "\r\n";
-  for (int code = 255; code >= 0; --code)
-    batch +=
-        ":L" + std::to_string(code) + "\r\necho " + std::to_string(code) + "> %1\r\ngoto end\r\n";
-  box.WriteFile(dir + "/RC.BAT", batch + ":end\r\n");
-}
+// A program run of a batch: its command line and the DOS directory it runs in.
+struct DosCommand {
+  std::string line;
+  std::string cwd = "\\";
+};
 
-// The exit code that RC.BAT wrote into `file`; -1 when it wrote none.
-inline int ExitCodeIn(const Sandbox& box, const std::string& file) {
-  return box.Exists(file) ? std::atoi(box.ReadFile(file).c_str()) : -1;
+// What a program run wrote, in UTF-8 with "\n" line ends, and its exit code (-1 when DOSBox did
+// not come to it).
+struct DosCommandRun {
+  int exitCode = -1;
+  std::string out;
+};
+
+// Runs `commands` one after another in one DOSBox start, with `dir` of the sandbox as drive C.
+// Each one's output goes to a file, and its exit code is written as text by RC.BAT, a ladder of
+// errorlevel tests from 255 down (a call keeps the errorlevel). The files are removed after.
+// DOSBox is stopped after `seconds`.
+inline std::vector<DosCommandRun> RunCommandsInDosBox(const Sandbox& box, const std::string& dir,
+                                                      const std::vector<DosCommand>& commands,
+                                                      int seconds = 60) {
+  std::string ladder = "@echo off\r\n";
+  for (int code = 255; code >= 0; --code)
+    ladder += "if errorlevel " + std::to_string(code) + " goto L" + std::to_string(code) + "\r\n";
+  for (int code = 255; code >= 0; --code)
+    ladder +=
+        ":L" + std::to_string(code) + "\r\necho " + std::to_string(code) + " > %1\r\ngoto end\r\n";
+  box.WriteFile(dir + "/RC.BAT", ladder + ":end\r\n");
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const std::string n = std::to_string(i);
+    lines.push_back("cd " + commands[i].cwd);
+    lines.push_back(commands[i].line + " > C:\\OUT" + n + ".TXT");
+    lines.push_back("call C:\\RC.BAT C:\\RC" + n + ".TXT");
+  }
+  RunBatchInDosBox(box, dir, lines, seconds);
+  std::vector<DosCommandRun> runs(commands.size());
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const std::string out = dir + "/OUT" + std::to_string(i) + ".TXT";
+    const std::string rc = dir + "/RC" + std::to_string(i) + ".TXT";
+    if (box.Exists(rc)) runs[i].exitCode = std::atoi(box.ReadFile(rc).c_str());
+    if (box.Exists(out)) runs[i].out = FromCp852(box.ReadFile(out), box.Path("cp852.txt"));
+    std::filesystem::remove(box.Path(out));
+    std::filesystem::remove(box.Path(rc));
+  }
+  for (const char* file : {"/RC.BAT", "/RUN.BAT", "/DONE.TXT"})
+    std::filesystem::remove(box.Path(dir + file));
+  return runs;
 }
 
 }  // namespace zelt::e2e
