@@ -25,7 +25,7 @@ namespace {
 
 // Twelve text files of about 130 kB in TREE\ and TREE\SUB\, which pack to about a quarter of
 // their size: some five seconds of work for ZELT.EXE in DOSBox.
-const std::vector<std::pair<std::string, std::string>>& TreeFiles() {
+const std::vector<std::pair<std::string, std::string>>& LongTreeFiles() {
   static const auto files = [] {
     std::vector<std::pair<std::string, std::string>> made;
     std::mt19937 rng(1);
@@ -47,7 +47,7 @@ void SetUpDriveC(const Sandbox& box) {
   box.MakeDir("c");
   for (const char* program : {"ZELT.EXE", "BREAKRUN.EXE"})
     std::filesystem::copy_file(DosProgram(program), box.Path(std::string("c/") + program));
-  for (const auto& [name, text] : TreeFiles()) box.WriteFile("c/" + name, text);
+  for (const auto& [name, text] : LongTreeFiles()) box.WriteFile("c/" + name, text);
 }
 
 // What the runner wrote for one run of the packer.
@@ -176,13 +176,13 @@ TEST(DosPacker, ABreakInTheMiddleOfACommandLeavesTheArchiveAndTheScreenAsTheyWer
                 records),
       std::set<std::string>{});
   std::size_t restored = 0;
-  for (const auto& [name, text] : TreeFiles()) {
+  for (const auto& [name, text] : LongTreeFiles()) {
     if (!box.Exists("c/OUT/" + name)) continue;
     ++restored;
     EXPECT_TRUE(box.ReadFile("c/OUT/" + name) == text) << name << " is not whole";
   }
   EXPECT_GT(restored, 0u) << "the break came before the first file was done";
-  EXPECT_LT(restored, TreeFiles().size()) << "the extraction came to its end";
+  EXPECT_LT(restored, LongTreeFiles().size()) << "the extraction came to its end";
 }
 
 TEST(DosPacker, ACtrlCTypedWhileAnAddWorksEndsIt) {
@@ -222,7 +222,7 @@ TEST(DosPacker, ALongPackShowsItsProgressOnTheStatusRowAndGivesTheRowsBackAtItsE
   // What the POSIX packer prints for the same add, with '\' in the names: the same archive
   // size, so the same final line.
   box.MakeDir("posix");
-  for (const auto& [name, text] : TreeFiles()) box.WriteFile("posix/" + name, text);
+  for (const auto& [name, text] : LongTreeFiles()) box.WriteFile("posix/" + name, text);
   const RunResult posix = box.Run({"a", "LONG.ZEL", "TREE"}, "posix", PosixZeltBinary());
   ASSERT_EQ(posix.exitCode, 0);
   const std::string shown = std::regex_replace(posix.out, std::regex("/"), "\\");
