@@ -35,7 +35,23 @@ zelt_host_sources(dos_shared_sources
   ${CMAKE_SOURCE_DIR}/codecs/*.cpp ${CMAKE_SOURCE_DIR}/fs/*.cpp ${CMAKE_SOURCE_DIR}/console/*.cpp)
 list(FILTER dos_shared_sources EXCLUDE REGEX
   ".*/(lz_encode|lz_forward_finder|threads|threads_[a-z]+|status_row|status_area|screen_codes|cursor|host_video_adapter|directory_search)\\.cpp$")
-add_library(zeltsfx_dos_shared STATIC ${dos_shared_sources})
+# Each directory's files are compiled once, for the stub and for the packer's code segments
+# alike. The stub's library takes them in the sorted order of their paths, as a library of the
+# sources would: the link lays the stub out in that order.
+set(dos_shared_dirs "")
+foreach(source ${dos_shared_sources})
+  get_filename_component(dir ${source} DIRECTORY)
+  get_filename_component(dir ${dir} NAME)
+  list(APPEND dos_shared_dirs ${dir})
+  list(APPEND dos_${dir}_sources ${source})
+endforeach()
+list(REMOVE_DUPLICATES dos_shared_dirs)
+set(dos_shared_objects "")
+foreach(dir ${dos_shared_dirs})
+  add_library(zelt_dos_${dir}_objects OBJECT ${dos_${dir}_sources})
+  list(APPEND dos_shared_objects $<TARGET_OBJECTS:zelt_dos_${dir}_objects>)
+endforeach()
+add_library(zeltsfx_dos_shared STATIC ${dos_shared_objects})
 
 # The packer's own part: its commands, the file selection, the encoder and one thread.
 zelt_host_sources(dos_packer_sources ${CMAKE_SOURCE_DIR}/packer/*.cpp ${CMAKE_SOURCE_DIR}/select/*.cpp)
@@ -136,21 +152,19 @@ target_link_libraries(zeltsfx PRIVATE zeltsfx_dos_shared zelt_dos_runtime)
 # (fs/, console/); 1 the commands that walk an archive entry by entry; 2 the rest of the packer,
 # the file selection and the encoder; 3 the format and the codecs. Each library names the files
 # of one segment; the hot loops (a codec and what it calls) stay within one.
-set(dos_host_sources ${dos_shared_sources})
-list(FILTER dos_host_sources INCLUDE REGEX ".*/(fs|console)/[^/]*\\.cpp$")
-set(dos_format_sources ${dos_shared_sources})
-list(FILTER dos_format_sources EXCLUDE REGEX ".*/(fs|console)/[^/]*\\.cpp$")
 set(dos_command_sources ${dos_packer_sources})
 list(FILTER dos_command_sources INCLUDE REGEX
   ".*/packer/(add_command|pack_file|list_command|repair_command|delete_command|extract_command)\\.cpp$")
 set(dos_packer_rest_sources ${dos_packer_sources})
 list(REMOVE_ITEM dos_packer_rest_sources ${dos_command_sources})
-add_library(zelt_dos_seg_host STATIC ${dos_host_sources})
+add_library(zelt_dos_seg_host STATIC $<TARGET_OBJECTS:zelt_dos_console_objects>
+  $<TARGET_OBJECTS:zelt_dos_fs_objects>)
 add_library(zelt_dos_seg_commands STATIC ${dos_command_sources})
 add_library(zelt_dos_seg_packer STATIC ${dos_packer_rest_sources}
   ${CMAKE_SOURCE_DIR}/codecs/lz_encode.cpp ${CMAKE_SOURCE_DIR}/fs/threads_dos.cpp)
 target_compile_definitions(zelt_dos_seg_packer PRIVATE ZELT_VERSION="${PROJECT_VERSION}")
-add_library(zelt_dos_seg_formats STATIC ${dos_format_sources})
+add_library(zelt_dos_seg_formats STATIC $<TARGET_OBJECTS:zelt_dos_archive_objects>
+  $<TARGET_OBJECTS:zelt_dos_codecs_objects> $<TARGET_OBJECTS:zelt_dos_restore_objects>)
 zelt_dos_far_program(zelt ZELT.EXE
   SOURCES ${CMAKE_SOURCE_DIR}/packer/main.cpp ${CMAKE_SOURCE_DIR}/sfx/cxx_runtime.cpp
   LIBRARIES zelt_dos_seg_host

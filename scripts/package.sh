@@ -15,10 +15,14 @@ rm -f build/zelt_*.deb
 (cd build && cpack -G DEB >cpack.log 2>&1) || { cat build/cpack.log >&2; exit 1; }
 deb=$(echo build/zelt_*.deb)
 
-# The package carries the Windows and the DOS stub beside the installation's usual files.
+# The package carries the Windows and the DOS stub and the DOS packer beside the installation's
+# usual files.
 diff <(dpkg-deb -c "$deb" | awk '$1 ~ /^-/ {print $6}' | sed 's|^\./usr/||' | sort) \
-  <(printf 'lib/zelt/zeltwin.sfx\nlib/zelt/zeltdos.sfx\n' | sort - tests/install/installed_files.txt) ||
+  <(printf 'lib/zelt/zeltwin.sfx\nlib/zelt/zeltdos.sfx\nlib/zelt/ZELT.EXE\n' |
+    sort - tests/install/installed_files.txt) ||
   { echo "FAIL: the package's files differ from tests/install/installed_files.txt" >&2; exit 1; }
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/zelt/ZELT.EXE | cmp - build/dos-programs/ZELT.EXE ||
+  { echo "FAIL: the package's ZELT.EXE is not the DOS build's" >&2; exit 1; }
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libstdc++6; do
   [[ $depends == *"$library "* ]] || { echo "FAIL: Depends lacks $library: $depends" >&2; exit 1; }

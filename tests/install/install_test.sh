@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # Installs a build into a scratch prefix below a DESTDIR, checks the installed file list and uses
 # the programs from there.
-# Usage: install_test.sh BUILD_DIR [STUB...], each STUB a stub copy the build made besides its own
+# Usage: install_test.sh BUILD_DIR [--dos-packer FILE] [STUB...], FILE the DOS packer the build
+# made (installed as lib/zelt/ZELT.EXE), each STUB a stub copy the build made besides its own
 # (zeltwin: lib/zelt/zeltwin.sfx).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1
 shift
-expected=$(for stub in "$@"; do echo "lib/zelt/$stub.sfx"; done; cat "$here/installed_files.txt")
+dos_packer=
+if [ "${1:-}" = --dos-packer ]; then
+  dos_packer=$2
+  shift 2
+fi
+expected=$(for stub in "$@"; do echo "lib/zelt/$stub.sfx"; done
+  [ -z "$dos_packer" ] || echo lib/zelt/ZELT.EXE
+  cat "$here/installed_files.txt")
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 DESTDIR=$stage cmake --install "$build" --prefix /opt/zelt-test >/dev/null
@@ -20,6 +28,11 @@ if grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then
     ! readelf -S "$prefix/bin/$program" | grep -q '\.symtab' ||
       { echo "FAIL: bin/$program is installed with its symbols" >&2; exit 1; }
   done
+fi
+# The DOS packer goes in as the DOS build made it: no strip or other step may touch it.
+if [ -n "$dos_packer" ]; then
+  cmp "$dos_packer" "$prefix/lib/zelt/ZELT.EXE" ||
+    { echo "FAIL: lib/zelt/ZELT.EXE is not the DOS build's $dos_packer" >&2; exit 1; }
 fi
 "$here/use_installed.sh" "$prefix"
 
