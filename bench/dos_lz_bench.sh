@@ -10,21 +10,15 @@ root=$PWD
 (($#)) || set -- 0 4 7
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/T"
-i=0
+. bench/dos_tree.sh
+dos_tree "$work/T"
+i=$dos_tree_files
+bytes=$dos_tree_bytes
 list=""
-for f in $(find /usr/include -maxdepth 1 -name '*.h' -size +2k | sort); do
-  i=$((i + 1))
-  name=$(printf 'F%04d.H' $i)
-  cp "$f" "$work/T/$name"
-  list+="T\\$name"$'\r\n'
-  [ "$(du -sb "$work/T" | cut -f1)" -gt 1000000 ] && break
-done
+for f in "$work"/T/*; do list+="T\\$(basename "$f")"$'\r\n'; done
 printf '%s' "$list" > "$work/LIST.TXT"
-bytes=$(cat "$work"/T/* | wc -c)
 cp build-dos/LZPACK.EXE "$work/"
-printf '[cpu]\ncore=normal\ncycles=max\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n' \
-  > "$work/dosbox.conf"
+dos_bench_conf "$work/dosbox.conf"
 batch=""
 for level in "$@"; do batch+="LZPACK $level LIST.TXT > OUT$level.TXT"$'\r\n'; done
 printf '%s' "$batch" > "$work/RUN.BAT"

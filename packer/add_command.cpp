@@ -3,7 +3,6 @@
 #include "packer/add_command.h"
 
 #include <string>
-#include <unordered_set>
 
 #include "archive/byte_source.h"
 #include "archive/entry_reader.h"
@@ -82,7 +81,7 @@ bool UpdateChangesNothing(AddRun& run) {
   std::string label;
   SeekFile(run.oldArchive, run.labelOffset);
   if (!BeginEntries(reader, source, label)) return false;
-  std::unordered_set<std::string> found;  // a name met again is not in the queue any more
+  std::size_t found = 0;  // queued names met, each counted once
   Entry entry;
   std::int64_t entriesEnd = reader.next;  // where the walk stands after the last entry
   while (NextEntry(reader, entry)) {
@@ -90,15 +89,15 @@ bool UpdateChangesNothing(AddRun& run) {
     if (entry.type == kTypeComment || entry.typeDamaged) continue;
     if (entry.type != kTypeArchive) return false;
     const std::string key = QueueKey(entry.name);
-    if (found.contains(key) || !FindInQueue(run.queue, key)) continue;
-    found.insert(key);
+    if (!FindInQueue(run.queue, key) || MarkCurrentMet(run.queue)) continue;
+    ++found;
     if (settings.processAll) return false;
     const QueueNode& node = *CurrentNode(run.queue);
     if (node.name.back() == '\\') continue;
     if (!OldEntryIsCurrent(ReadFileEntryFields(reader, entry), node)) return false;
   }
   return !reader.walkDamaged && entriesEnd == reader.trailerPosition &&
-         found.size() == QueueLength(run.queue);
+         found == QueueLength(run.queue);
 }
 
 void WalkSelection(AddRun& run) {

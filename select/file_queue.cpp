@@ -28,6 +28,7 @@ struct RecordHead {
   std::uint16_t keyLength;  // 0: the key is the name
   std::uint8_t attribute;
   std::uint8_t removed;
+  std::uint8_t met;  // MarkCurrentMet
 };
 
 RecordHead HeadAt(const FileQueue& queue, std::uint32_t at) {
@@ -182,6 +183,15 @@ QueueNode* CurrentNode(FileQueue& queue) {
   queue.shown.attribute = h.attribute;
   queue.shown.dateTime = h.dateTime;
   return &queue.shown;
+}
+
+bool MarkCurrentMet(FileQueue& queue) {
+  if (queue.current == kNone) return false;
+  RecordHead h = HeadAt(queue, queue.current);
+  if (h.met != 0) return true;
+  h.met = 1;
+  queue.records.Write(queue.current, &h, sizeof h);
+  return false;
 }
 
 void RemoveCurrent(FileQueue& queue) {

@@ -51,6 +51,10 @@ bool FindInQueue(FileQueue& queue, std::string_view key);
 // names that the disk tells apart but that fold to one key, as a case-sensitive directory can
 // hold on a host that folds. Sets no position.
 bool QueuedAsAnotherName(const FileQueue& queue, std::string_view name);
+// Marks the node that the last successful lookup made current as met; true when it was marked
+// before. For a check that meets queued names again, as often as they come, without a set of them
+// beside the queue (the marks stay and mean nothing to the other calls).
+bool MarkCurrentMet(FileQueue& queue);
 // The current node, or the head when no lookup has set one; null for an empty queue.
 QueueNode* CurrentNode(FileQueue& queue);
 void RemoveCurrent(FileQueue& queue);

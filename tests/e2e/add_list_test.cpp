@@ -116,29 +116,9 @@ TEST(List, EmptyCommentOnlyLabelAndPlurals) {
       << r.out;
 }
 
-// Reads the (name, body) pairs of an archive without stub.
-std::vector<std::pair<std::string, std::string>> Entries(const std::string& a,
-                                                         std::size_t start = 0) {
-  std::vector<std::pair<std::string, std::string>> out;
-  std::size_t p = start + 4;
-  p += 1 + static_cast<unsigned char>(a[p]);
-  while (a[p] != 0) {
-    const std::size_t n = static_cast<unsigned char>(a[p]);
-    std::string name = a.substr(p + 1, n);
-    p += 1 + n;
-    const std::uint32_t len =
-        static_cast<unsigned char>(a[p]) | static_cast<unsigned char>(a[p + 1]) << 8 |
-        static_cast<unsigned char>(a[p + 2]) << 16 |
-        static_cast<std::uint32_t>(static_cast<unsigned char>(a[p + 3])) << 24;
-    out.emplace_back(name, a.substr(p + 4, len));
-    p += 4 + len;
-  }
-  return out;
-}
-
 std::vector<std::string> Names(const std::string& a, std::size_t start = 0) {
   std::vector<std::string> names;
-  for (const auto& e : Entries(a, start)) names.push_back(e.first);
+  for (const auto& e : ReadEntries(a, start)) names.push_back(e.first);
   return names;
 }
 
@@ -152,7 +132,7 @@ TEST(Add, BlocksMethodsAndNames) {
   // Walk order: files of a directory in byte order, then its subdirectories.
   RunResult r = box.Run({"a", "arch", "t"});
   EXPECT_EQ(r.exitCode, 0) << r.out;
-  const auto entries = Entries(box.ReadFile("arch.zel"));
+  const auto entries = ReadEntries(box.ReadFile("arch.zel"));
   ASSERT_EQ(Names(box.ReadFile("arch.zel")),
             (std::vector<std::string>{"t\\empty", "t\\mixed.bin", "t\\one.txt", "t\\runs.bin",
                                       "t\\sub\\deeper\\"}));
@@ -215,20 +195,20 @@ TEST(Add, UpdatesReplaceNewerKeepOlderAndAppendNew) {
   EXPECT_EQ(
       r.out,
       kBanner + "Uaktualniam paczkę arch.zel\n\nd/a.txt\nd/c.txt\n\n      1 kB   ->      1 kB\n");
-  auto entries = Entries(box.ReadFile("arch.zel"));
+  auto entries = ReadEntries(box.ReadFile("arch.zel"));
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].first, "d\\a.txt");
   EXPECT_NE(entries[0].second.find("first, changed"), std::string::npos);
-  EXPECT_EQ(entries[1], Entries(before)[1]);
+  EXPECT_EQ(entries[1], ReadEntries(before)[1]);
   EXPECT_EQ(entries[2].first, "d\\c.txt");
 
   // An older file on disk is kept; -a repacks everything.
   box.WriteFile("d/b.txt", "older", kJune - 3600);
   r = box.Run({"a", "arch", "d"});
-  EXPECT_NE(Entries(box.ReadFile("arch.zel"))[1].second.find("second"), std::string::npos);
+  EXPECT_NE(ReadEntries(box.ReadFile("arch.zel"))[1].second.find("second"), std::string::npos);
   r = box.Run({"a", "-a", "arch", "d"});
   EXPECT_NE(r.out.find("d/a.txt\nd/b.txt\nd/c.txt\n"), std::string::npos) << r.out;
-  EXPECT_NE(Entries(box.ReadFile("arch.zel"))[1].second.find("older"), std::string::npos);
+  EXPECT_NE(ReadEntries(box.ReadFile("arch.zel"))[1].second.find("older"), std::string::npos);
 }
 
 // The sizes line counts what was packed: a file that an exclusion took out again counts nothing.
@@ -265,7 +245,7 @@ TEST(Add, ACommentOfTheLimitIsTakenAndOneByteMoreIsRefused) {
     const std::string before = box.ReadFile("arch.zel");
     box.WriteFile("opis.txt", c.file);
     const RunResult r = box.Run({"a", "-zopis.txt", "arch"});
-    const auto entries = Entries(box.ReadFile("arch.zel"));
+    const auto entries = ReadEntries(box.ReadFile("arch.zel"));
     if (c.stored == 0) {
       EXPECT_EQ(r.exitCode, 1);
       EXPECT_NE(r.out.find("Plik z komentarzem jest za duży\n"), std::string::npos) << r.out;
@@ -290,7 +270,7 @@ TEST(Add, CommentsStubsAndForeignFiles) {
   box.WriteFile("d/a.txt", "text", kJune);
   box.WriteFile("opis.txt", "Zażółć gęślą jaźń");
   RunResult r = box.Run({"a", "-zopis.txt", "arch", "d"});
-  auto entries = Entries(box.ReadFile("arch.zel"));
+  auto entries = ReadEntries(box.ReadFile("arch.zel"));
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].first, "Comment");
   // The comment is stored in code page 852: 17 characters, one byte each.
@@ -300,7 +280,7 @@ TEST(Add, CommentsStubsAndForeignFiles) {
   // A new comment replaces the old one, first, with no other change.
   box.WriteFile("opis2.txt", "nowy");
   r = box.Run({"a", "-zopis2.txt", "arch"});
-  entries = Entries(box.ReadFile("arch.zel"));
+  entries = ReadEntries(box.ReadFile("arch.zel"));
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].second.substr(entries[0].second.size() - 4), "nowy");
   EXPECT_EQ(entries[1].first, "d\\a.txt");

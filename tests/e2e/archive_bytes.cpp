@@ -35,4 +35,24 @@ std::string Archive(const std::vector<std::string>& entries, const std::string& 
   return bytes + std::string(1, '\0') + "Zelm" + U32(static_cast<std::uint32_t>(stub.size()));
 }
 
+std::vector<std::pair<std::string, std::string>> ReadEntries(const std::string& archive,
+                                                             std::size_t start) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  const auto byte = [&archive](std::size_t at) { return static_cast<unsigned char>(archive[at]); };
+  std::size_t at = start + 4;
+  if (at >= archive.size()) return entries;
+  at += 1 + byte(at);
+  while (at < archive.size() && byte(at) != 0) {
+    const std::size_t nameEnd = at + 1 + byte(at);
+    if (nameEnd + 4 > archive.size()) break;
+    const std::uint32_t length = byte(nameEnd) | byte(nameEnd + 1) << 8 | byte(nameEnd + 2) << 16 |
+                                 static_cast<std::uint32_t>(byte(nameEnd + 3)) << 24;
+    if (length > archive.size() - nameEnd - 4) break;
+    entries.emplace_back(archive.substr(at + 1, nameEnd - at - 1),
+                         archive.substr(nameEnd + 4, length));
+    at = nameEnd + 4 + length;
+  }
+  return entries;
+}
+
 }  // namespace zelt::e2e

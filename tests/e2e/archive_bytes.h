@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zelt::e2e {
@@ -19,6 +20,11 @@ std::string FileFields(std::uint32_t size, std::uint8_t attr, std::uint32_t dosT
 // Start magic, label, the entries and the trailer for an archive behind `stub`.
 std::string Archive(const std::vector<std::string>& entries, const std::string& label = "",
                     const std::string& stub = "");
+
+// The (name, body) pairs of the archive whose start magic lies at `start`, in their order; the
+// walk stops at the end mark, or where a record would run past the bytes.
+std::vector<std::pair<std::string, std::string>> ReadEntries(const std::string& archive,
+                                                             std::size_t start = 0);
 
 inline const std::string kLz0 = std::string("LZ\0\x08\x10\x08\0\x10", 8);
 inline const std::string kRle = std::string("RLE\0\x08\x08", 6);

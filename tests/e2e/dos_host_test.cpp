@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "tests/e2e/archive_bytes.h"
+#include "tests/e2e/dos_tree.h"
 #include "tests/e2e/dosbox.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/sfx_archive.h"
-#include "tests/e2e/test_data.h"
 
 namespace zelt::e2e {
 namespace {
@@ -82,53 +82,6 @@ std::string DosPresentation(std::string text) {
   for (char& c : text)
     if (c == '/') c = '\\';
   return text;
-}
-
-// A 32 768-byte block that the LZ encoder packs at level 0 into 32 757 bytes, the largest
-// packed block the format allows in a 32 KiB block: random bytes with a 3-byte repeat 150 back
-// at about every 14th position.
-std::string LargestPackedBlock() {
-  std::string s(32768, '\0');
-  std::uint32_t x = 132 * 2654435761u + 1;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    x = x * 1103515245u + 12345u;
-    if (i >= 200 && (x >> 16) % 14 == 0 && i + 3 <= s.size()) {
-      for (int k = 0; k < 3; ++k, ++i) s[i] = s[i - 150];
-      --i;
-      continue;
-    }
-    s[i] = static_cast<char>(x >> 24);
-  }
-  return s;
-}
-
-const std::time_t kJune = UtcTime(2003, 6, 15, 12, 30, 0);
-
-// A tree of 8.3 names: text, binary, incompressible data, an empty and a one-byte file,
-// subdirectories, an empty directory, a read-only file, and a file of largest packed blocks.
-const std::vector<std::pair<std::string, std::string>>& TreeFiles() {
-  static const std::vector<std::pair<std::string, std::string>> files = [] {
-    std::string binary;
-    for (int i = 0; i < 30000; ++i) binary += static_cast<char>((i * 7) % 251 ^ (i >> 8));
-    return std::vector<std::pair<std::string, std::string>>{
-        {"TREE/TEXT.TXT", Text(70000)},
-        {"TREE/PROGRAM.BIN", binary},
-        {"TREE/NOISE.DAT", Random(40000, 3)},
-        {"TREE/EMPTY.DAT", ""},
-        {"TREE/ONE.TXT", "x"},
-        {"TREE/SUB/DEEP/NOTES.TXT", Text(3000)},
-        {"TREE/SUB/RUNS.DAT", std::string(20000, 'z') + Text(500)},
-        {"TREE/LARGEST.BIN", LargestPackedBlock() + LargestPackedBlock()},
-        {"TREE/READONLY.TXT", "keep me"},
-    };
-  }();
-  return files;
-}
-
-void WriteTree(const Sandbox& box) {
-  for (const auto& [name, bytes] : TreeFiles())
-    box.WriteFile(name, bytes, kJune, name.ends_with("READONLY.TXT") ? 0444 : 0644);
-  box.MakeDir("TREE/HOLLOW");
 }
 
 // Packs the tree with the POSIX packer twice, behind the DOS stub and behind the POSIX stub,

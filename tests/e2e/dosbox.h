@@ -46,20 +46,20 @@ inline constexpr const char* kDosBoxConfig =
     "[serial]\nserial1=disabled\nserial2=disabled\n";
 
 // Runs the batch `lines` headless with `dir` of the sandbox as drive C and its current
-// directory; the programs' output goes to the screen. False when DOSBox did not get to the end
-// of the batch in time.
+// directory; the programs' output goes to the screen. DOSBox shows the host's file times in the
+// local time of its process: UTC, as for the POSIX programs the harness runs. False when DOSBox
+// did not get to the end of the batch within `seconds`.
 inline bool RunBatchInDosBox(const Sandbox& box, const std::string& dir,
-                             const std::vector<std::string>& lines) {
+                             const std::vector<std::string>& lines, int seconds = 60) {
   std::string batch = "@echo off\r\n";
   for (const std::string& line : lines) batch += line + "\r\n";
   batch += "echo done > C:\\DONE.TXT\r\n";
   box.WriteFile(dir + "/RUN.BAT", batch);
   box.WriteFile("dosbox.conf", kDosBoxConfig);
-  const std::string shell = "cd " + box.Path(dir) +
-                            " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox "
-                            "-conf " +
-                            box.Path("dosbox.conf") + " -c 'mount c " + box.Path(dir) +
-                            "' -c 'c:' -c 'call RUN.BAT' -c 'exit' >/dev/null 2>&1";
+  const std::string shell =
+      "cd " + box.Path(dir) + " && TZ=UTC SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout " +
+      std::to_string(seconds) + " dosbox -conf " + box.Path("dosbox.conf") + " -c 'mount c " +
+      box.Path(dir) + "' -c 'c:' -c 'call RUN.BAT' -c 'exit' >/dev/null 2>&1";
   std::system(shell.c_str());
   return box.Exists(dir + "/DONE.TXT");
 }
@@ -80,8 +80,10 @@ struct DosCommandRun {
 // Runs `commands` one after another in one DOSBox start, with `dir` of the sandbox as drive C.
 // Each one's output goes to a file, and its exit code is written as text by RC.BAT, a ladder of
 // errorlevel tests from 255 down (a call keeps the errorlevel). The files are removed after.
+// DOSBox is stopped after `seconds`.
 inline std::vector<DosCommandRun> RunCommandsInDosBox(const Sandbox& box, const std::string& dir,
-                                                      const std::vector<DosCommand>& commands) {
+                                                      const std::vector<DosCommand>& commands,
+                                                      int seconds = 60) {
   std::string ladder = "@echo off\r\n";
   for (int code = 255; code >= 0; --code)
     ladder += "if errorlevel " + std::to_string(code) + " goto L" + std::to_string(code) + "\r\n";
@@ -96,7 +98,7 @@ inline std::vector<DosCommandRun> RunCommandsInDosBox(const Sandbox& box, const 
     lines.push_back(commands[i].line + " > C:\\OUT" + n + ".TXT");
     lines.push_back("call C:\\RC.BAT C:\\RC" + n + ".TXT");
   }
-  RunBatchInDosBox(box, dir, lines);
+  RunBatchInDosBox(box, dir, lines, seconds);
   std::vector<DosCommandRun> runs(commands.size());
   for (std::size_t i = 0; i < commands.size(); ++i) {
     const std::string out = dir + "/OUT" + std::to_string(i) + ".TXT";

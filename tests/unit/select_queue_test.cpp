@@ -136,6 +136,19 @@ TEST_F(Queue, LookupsRemovalsAndTheHead) {
   EXPECT_TRUE(QueueEmpty(queue));
 }
 
+TEST_F(Queue, ANodeIsMetOnceAndStaysQueued) {
+  for (const char* name : {"1", "2"}) AddFound(queue, "", FileItem(name, 1), false);
+  EXPECT_FALSE(MarkCurrentMet(queue));  // no lookup made a node current
+  ASSERT_TRUE(FindInQueue(queue, "2"));
+  EXPECT_FALSE(MarkCurrentMet(queue));
+  ASSERT_TRUE(FindInQueue(queue, "1"));
+  EXPECT_FALSE(MarkCurrentMet(queue));
+  ASSERT_TRUE(FindInQueue(queue, "2"));
+  EXPECT_TRUE(MarkCurrentMet(queue));
+  EXPECT_EQ(CurrentNode(queue)->name, "2");
+  EXPECT_EQ(QueueLength(queue), 2u);
+}
+
 TEST_F(Queue, ManyFilesKeepOrderAndIndex) {
   constexpr int kFiles = 100000;
   const auto name = [](int i) { return std::to_string(i).insert(0, 1, 'f'); };
