@@ -171,13 +171,7 @@ DecodeResult DecodeFromBuffer(ByteSource&, const DataBlockFrame& block, std::uin
 
 DecodeResult DecodeFromSource(ByteSource& source, const DataBlockFrame& block, std::uint8_t* plain,
                               const std::uint8_t*) {
-  PackedStream stream;
-  stream.read = [](void* context, std::uint8_t* destination, std::size_t n) {
-    return static_cast<ByteSource*>(context)->Read(destination, n);
-  };
-  stream.context = &source;
-  stream.left = block.p;
-  return DecodeBlock(block.descriptor, stream, plain, block.n);
+  return DecodeBlockFromSource(source, block, plain);
 }
 
 // The payload with one of the two above: each program links only the form it uses.
@@ -233,6 +227,17 @@ PayloadResult StreamFilePayload(EntryReader& reader, const Entry& entry,
                                 const FileEntryFields& fields, ByteSink& output,
                                 std::uint8_t* plain, std::uint8_t*, PayloadProgress progress) {
   return ReadPayloadWith<DecodeFromSource>(reader, entry, fields, output, plain, nullptr, progress);
+}
+
+DecodeResult DecodeBlockFromSource(ByteSource& source, const DataBlockFrame& block,
+                                   std::uint8_t* plain) {
+  PackedStream stream;
+  stream.read = [](void* context, std::uint8_t* destination, std::size_t n) {
+    return static_cast<ByteSource*>(context)->Read(destination, n);
+  };
+  stream.context = &source;
+  stream.left = block.p;
+  return DecodeBlock(block.descriptor, stream, plain, block.n);
 }
 
 DataBlockCursor BeginDataBlocks(const Entry& entry, const FileEntryFields& fields) {

@@ -13,6 +13,7 @@
 
 #include "archive/byte_sink.h"
 #include "archive/byte_source.h"
+#include "codecs/method.h"
 
 namespace zelt {
 
@@ -105,6 +106,11 @@ DataBlockCursor BeginDataBlocks(const Entry& entry, const FileEntryFields& field
 // restored the entry's size.
 BlockStep NextDataBlock(ByteSource& source, DataBlockCursor& cursor, DataBlockFrame& block,
                         std::uint8_t* plain, std::uint8_t* packed);
+
+// A packed block that NextDataBlock framed without `packed`, decoded straight from the source,
+// which stands at its packed bytes, through a small chunk.
+DecodeResult DecodeBlockFromSource(ByteSource& source, const DataBlockFrame& block,
+                                   std::uint8_t* plain);
 
 enum class CommentResult { kText, kNoText, kDamaged };
 

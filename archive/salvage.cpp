@@ -11,6 +11,7 @@
 #include "archive/record_stream.h"
 #include "codecs/limits.h"
 #include "codecs/method.h"
+#include "fs/platform.h"
 
 namespace zelt {
 namespace {
@@ -21,7 +22,9 @@ constexpr std::size_t kBodyHead = 1 + 1 + 7;
 // What the byte-by-byte scan needs in memory ahead of a position to tell whether a record may
 // start there: the name's length byte, the longest name, the body length and the body's head.
 constexpr std::size_t kRecordHead = 1 + kMaxStoredName + 4 + kBodyHead;
-constexpr std::size_t kWindowStep = std::size_t{64} << 10;
+// Where the data segment holds one block buffer, a small window: every step overlaps the next by
+// a whole record head, so what is found does not depend on the step.
+constexpr std::size_t kWindowStep = kOneBlockBuffer ? std::size_t{4} << 10 : std::size_t{64} << 10;
 
 // Checks of records that are not whole may do this much work (bytes read, frames walked) per
 // byte of the archive, plus a floor for small archives.
@@ -387,9 +390,11 @@ bool DecodeDataBlocks(ByteSource& source, std::int64_t from, std::int64_t end, s
       case BlockStep::kBlock:
         break;
     }
-    if (!block.descriptor.empty() &&
-        DecodeBlock(block.descriptor, packed, block.p, plain, block.n) != DecodeResult::kOk)
-      return false;
+    if (block.descriptor.empty()) continue;
+    const DecodeResult decoded =
+        packed != nullptr ? DecodeBlock(block.descriptor, packed, block.p, plain, block.n)
+                          : DecodeBlockFromSource(source, block, plain);
+    if (decoded != DecodeResult::kOk) return false;
   }
 }
 

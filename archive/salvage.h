@@ -62,7 +62,8 @@ struct SalvageItem {
 };
 
 // Decodes the DataBlocks between two offsets of the source, whose frames were found whole and
-// restore `bytes` in all, through the two work buffers; true when every packed block decodes.
+// restore `bytes` in all, through the two work buffers (without `packed`, each block is decoded
+// straight from the source); true when every packed block decodes.
 // The scan's own check, one block after another.
 bool DecodeDataBlocks(ByteSource& source, std::int64_t from, std::int64_t end, std::uint32_t bytes,
                       std::uint8_t* plain, std::uint8_t* packed);
@@ -78,8 +79,8 @@ struct DataBlocksCheck {
 struct SalvageScan {
   ByteSource* source = nullptr;
   DataBlocksCheck decodeBlocks;
-  std::uint8_t* plain = nullptr;  // two work buffers of kMaxCodecBlock bytes
-  std::uint8_t* packed = nullptr;
+  std::uint8_t* plain = nullptr;   // two work buffers of kMaxCodecBlock bytes
+  std::uint8_t* packed = nullptr;  // may be null: see DecodeDataBlocks
   std::int64_t fileSize = 0;
   std::int32_t start = 0;  // the start magic's offset: the stub's length
   std::string label;

@@ -85,16 +85,23 @@ std::string Cp852ToUtf8(std::string_view cp852) {
   return out;
 }
 
-std::optional<std::string> Utf8ToCp852(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
+std::optional<std::size_t> Utf8ToCp852InPlace(char* text, std::size_t n) {
+  const std::string_view utf8(text, n);
+  for (std::size_t i = 0; i < n;) {
     const auto c = DecodeUtf8(utf8, i);
-    if (!c) return std::nullopt;
-    const auto code = CodeOf(*c);
-    if (!code) return std::nullopt;
-    out += *code;
+    if (!c || !CodeOf(*c)) return std::nullopt;
   }
+  // Each character's byte goes where its sequence began or before it.
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < n;) text[length++] = *CodeOf(*DecodeUtf8(utf8, i));
+  return length;
+}
+
+std::optional<std::string> Utf8ToCp852(std::string_view utf8) {
+  std::string out(utf8);
+  const auto length = Utf8ToCp852InPlace(out.data(), out.size());
+  if (!length) return std::nullopt;
+  out.resize(*length);
   return out;
 }
 

@@ -12,6 +12,9 @@ std::string Cp852ToUtf8(std::string_view cp852);
 
 // Empty when the text is not valid UTF-8 or holds a character that code page 852 lacks.
 std::optional<std::string> Utf8ToCp852(std::string_view utf8);
+// The same in place (a character never takes more bytes in code page 852): the new length, or
+// empty, and the text as it was, when it cannot be converted.
+std::optional<std::size_t> Utf8ToCp852InPlace(char* text, std::size_t n);
 
 // UTF-8 text with every control character (C0, 7Fh and C1) and every byte that is not part of a
 // valid sequence replaced by '?'.

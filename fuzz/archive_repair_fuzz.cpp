@@ -102,6 +102,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Linear work: the scan, the checks and the copies read each byte a bounded number of times.
   Check(source.bytesRead <= 16 * static_cast<std::int64_t>(size) + (std::int64_t{64} << 10));
 
+  // Without a packed buffer (the real-mode form: each block decoded straight from the source)
+  // the scan salvages the same bytes.
+  {
+    CountingSource streamedSource(data, size);
+    SalvageScan streamed;
+    Check(BeginSalvage(streamed, streamedSource, plain.data(), nullptr));
+    MemorySink streamedOut;
+    Check(WriteSalvageStart(streamed, streamedOut));
+    while (NextSalvaged(streamed, item))
+      if (item.kind == SalvageKind::kEntry || item.kind == SalvageKind::kShortened)
+        Check(WriteSalvaged(streamed, item, streamedOut));
+    Check(WriteArchiveEnd(streamedOut, streamed.start));
+    Check(streamedOut.bytes == out.bytes);
+  }
+
   MemorySource again(out.bytes.data(), out.bytes.size());
   std::int32_t start = 0;
   Check(LocateArchive(again, start) == kIsArchive && start == scan.start);

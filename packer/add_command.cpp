@@ -2,6 +2,7 @@
 // archive only when it is complete.
 #include "packer/add_command.h"
 
+#include <memory>
 #include <string>
 
 #include "archive/byte_source.h"
@@ -13,6 +14,7 @@
 #include "console/status_area.h"
 #include "fs/codepage.h"
 #include "fs/long_names.h"
+#include "fs/platform.h"
 #include "fs/threads.h"
 #include "packer/archive_files.h"
 #include "packer/archive_name.h"
@@ -115,6 +117,11 @@ void WalkSelection(AddRun& run) {
 }  // namespace
 
 void AddCommand() {
+  // Real mode: the one block buffer is taken first, before names and entries scatter small
+  // blocks over the data segment, where 32 KiB in one piece may no longer be found later. Until
+  // the block coder takes it, it holds the comment's text.
+  std::unique_ptr<std::uint8_t[]> block;
+  if (kOneBlockBuffer) block = std::make_unique_for_overwrite<std::uint8_t[]>(kJobBlockBytes);
   AddRun run;
   NewArchive copy;  // its file is made only once the command knows that the archive changes
   ResolveArchiveName(false);
@@ -174,11 +181,10 @@ void AddCommand() {
     }
     SetUpNewArchive(copy, run.oldArchive, label, start);
   }
-  // The comment goes first, before the block coder takes its buffers: in a data segment of
-  // 64 KiB the text has no room beside them.
-  if (run.newComment && !settings.commentFile.empty() && !PackComment(copy)) CommentFileFailed(run);
+  if (run.newComment && !settings.commentFile.empty() && !PackComment(copy, block.get()))
+    CommentFileFailed(run);
   BlockCoder coder;
-  StartBlockCoder(coder, ThreadsToUse());
+  StartBlockCoder(coder, ThreadsToUse(), std::move(block));
   PackPipeline pipe{coder, copy, run.queue, {}};
   if (!create) CopyOldEntries(run, pipe);
   CloseFile(run.oldArchive);  // the writers' lock stays until the program ends

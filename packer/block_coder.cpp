@@ -148,18 +148,20 @@ void RunCodingJob(CodingJob& job, LzEncoderMemory& memory) {
   }
 }
 
-void StartBlockCoder(BlockCoder& coder, unsigned threads) {
+void StartBlockCoder(BlockCoder& coder, unsigned threads,
+                     std::unique_ptr<std::uint8_t[]> firstPlain) {
   StopBlockCoder(coder);
   if (threads < 1) threads = 1;
   const std::size_t ring = threads == 1 ? 1 : kJobsPerThread * threads;
   coder.jobs.clear();
   coder.jobs.resize(ring);
   for (CodingJob& job : coder.jobs) {
-    job.plain = std::make_unique_for_overwrite<std::uint8_t[]>(kMaxCodecBlock + kEncoderSlack);
+    job.plain = firstPlain ? std::move(firstPlain)
+                           : std::make_unique_for_overwrite<std::uint8_t[]>(kJobBlockBytes);
     if (kOneBlockBuffer) {
       job.farPacked = std::make_unique<FarPacked>();
     } else {
-      job.packed = std::make_unique_for_overwrite<std::uint8_t[]>(kMaxCodecBlock + kEncoderSlack);
+      job.packed = std::make_unique_for_overwrite<std::uint8_t[]>(kJobBlockBytes);
     }
   }
   coder.oldest = coder.inFlight = 0;

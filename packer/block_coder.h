@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/limits.h"
 #include "codecs/lz.h"
 #include "codecs/method.h"
 #include "packer/far_packed.h"
@@ -76,9 +77,14 @@ struct BlockCoder {
 // and while the oldest job, on which the owner waits, is a slow one.
 inline constexpr std::size_t kJobsPerThread = 16;
 
+// What a job's plain buffer holds: a whole block and the encoders' slack.
+inline constexpr std::size_t kJobBlockBytes = kMaxCodecBlock + kEncoderSlack;
+
 // Starts threads - 1 workers beside the owner and a ring of kJobsPerThread jobs for each thread
-// (with one thread, a ring of one job).
-void StartBlockCoder(BlockCoder& coder, unsigned threads);
+// (with one thread, a ring of one job). `firstPlain`, when given (kJobBlockBytes bytes), becomes
+// the first job's plain buffer.
+void StartBlockCoder(BlockCoder& coder, unsigned threads,
+                     std::unique_ptr<std::uint8_t[]> firstPlain = nullptr);
 void StopBlockCoder(BlockCoder& coder);
 // Whether StartBlockCoder was called since the pool was made.
 inline bool CoderStarted(const BlockCoder& coder) { return !coder.jobs.empty(); }

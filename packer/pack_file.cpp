@@ -1,8 +1,10 @@
 #include "packer/pack_file.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "archive/entry_writer.h"
@@ -316,7 +318,7 @@ void WritePendingEntries(PackPipeline& pipe) { RunPipeline(pipe, false); }
 
 void PackQueuedFiles(PackPipeline& pipe) { RunPipeline(pipe, true); }
 
-bool PackComment(ByteSink& archive) {
+bool PackComment(ByteSink& archive, std::uint8_t* scratch) {
   File comment;
   AssignExisting(comment, settings.commentFile);
   OpenExisting(comment, Access::kRead);
@@ -325,21 +327,29 @@ bool PackComment(ByteSink& archive) {
   // A UTF-8 text may shrink when converted, so a file up to four times the limit is read.
   if (size > static_cast<std::int64_t>(4 * kMaxComment))
     EndWithError("Plik z komentarzem jest za duży");
-  std::string text(static_cast<std::size_t>(size), '\0');
-  text.resize(ReadBytes(comment, text.data(), text.size()));
+  std::string owned;
+  char* text = reinterpret_cast<char*>(scratch);
+  if (scratch == nullptr) {
+    owned.resize(static_cast<std::size_t>(size));
+    text = owned.data();
+  } else if (size > static_cast<std::int64_t>(kJobBlockBytes)) {
+    if (const std::new_handler outOfMemory = std::get_new_handler()) outOfMemory();
+    std::abort();
+  }
+  std::size_t length = ReadBytes(comment, text, static_cast<std::size_t>(size));
   const bool read = IoResult() == 0;
   CloseFile(comment);
   IoResult();
   if (!read) return false;
-  if (text.empty()) return true;
-  if (auto converted = Utf8ToCp852(text)) text = *converted;
-  if (text.size() > kMaxComment) EndWithError("Plik z komentarzem jest za duży");
+  if (length == 0) return true;
+  if (const auto converted = Utf8ToCp852InPlace(text, length)) length = *converted;
+  if (length > kMaxComment) EndWithError("Plik z komentarzem jest za duży");
 
   EntryWriter writer;
   BeginEntry(writer, archive, kCommentName, kTypeComment);
-  WriteNumberField(writer, kTagSize, static_cast<std::uint32_t>(text.size()), 2);
+  WriteNumberField(writer, kTagSize, static_cast<std::uint32_t>(length), 2);
   EndFields(writer);
-  WritePayload(writer, text.data(), text.size());
+  WritePayload(writer, text, length);
   EndEntry(writer);
   return true;
 }

@@ -80,7 +80,9 @@ void WritePendingEntries(PackPipeline& pipe);
 void PackQueuedFiles(PackPipeline& pipe);
 
 // Writes the "Comment" entry from settings.commentFile when it is not empty. False, with nothing
-// written, when the file cannot be opened or read.
-bool PackComment(ByteSink& archive);
+// written, when the file cannot be opened or read. With `scratch` (kJobBlockBytes bytes) the
+// text is read and converted there, for a data segment without room for a text of its own; a
+// file that does not fit it is a request for memory that cannot be met.
+bool PackComment(ByteSink& archive, std::uint8_t* scratch = nullptr);
 
 }  // namespace zelt

@@ -11,6 +11,7 @@
 #include "fs/host_path.h"
 #include "fs/long_names.h"
 #include "fs/path_parts.h"
+#include "fs/platform.h"
 #include "fs/text_format.h"
 #include "packer/archive_files.h"
 #include "packer/archive_name.h"
@@ -87,9 +88,12 @@ void RepairCommand() {
   FileSource source(old);
   SalvageScan scan;
   BlockCoder coder;  // started by the first check that needs it
-  if (!BeginSalvage(scan, source, settings.plainBuffer.data(), settings.packedBuffer.data(),
-                    BlocksCheckOnThreads(coder)))
-    NotAnArchive();
+  // With one block buffer the scan checks the blocks itself, each decoded from the archive.
+  const bool ok = kOneBlockBuffer
+                      ? BeginSalvage(scan, source, settings.plainBuffer.data(), nullptr)
+                      : BeginSalvage(scan, source, settings.plainBuffer.data(),
+                                     settings.packedBuffer.data(), BlocksCheckOnThreads(coder));
+  if (!ok) NotAnArchive();
 
   OpenStatusArea();
   WriteText(Msg("Naprawiam paczkę "));

@@ -112,6 +112,7 @@ const Case kCases[] = {
     {"x T.ZEL OLD\\", "OLD", 0},
     {"t BAD.ZEL", nullptr, 1},
     {"x BAD.ZEL BOUT\\", "BOUT", 1},
+    {"r BAD.ZEL FIXED.ZEL", "FIXED.ZEL", 1},
     {"d K.ZEL NOSUCH.TXT", "K.ZEL", 0},
     {"d /n KN.ZEL NOSUCH.TXT", "KN.ZEL", 0},
     {"l NONE.ZEL", nullptr, 1},

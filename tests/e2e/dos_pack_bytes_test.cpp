@@ -141,7 +141,8 @@ void WriteManyFiles(const Sandbox& box) {
   }
 }
 
-// The packing, with every entry of the POSIX build, and an update that changes nothing; then,
+// The packing, with every entry of the POSIX build, an update that changes nothing and one that
+// adds a file (its 32 KiB block buffer must still be had after the walk of 2 000 names); then,
 // with too little memory, an update of that archive and a new one.
 TEST(DosPacker, TwoThousandFilesPackAndUpdateWithAllMemoryAndTooLittleEndsWith203LeavingNothing) {
   DOS_PROGRAMS_ONLY();
@@ -149,42 +150,55 @@ TEST(DosPacker, TwoThousandFilesPackAndUpdateWithAllMemoryAndTooLittleEndsWith20
   PrepareDrive(box);
   std::filesystem::copy_file(DosProgram("EATMEM.EXE"), box.Path("c/EATMEM.EXE"));
   WriteManyFiles(box);
+  box.WriteFile("c/ADD.TXT", std::string(40000, 'a') + "added", kTreeTime);
   // Room to load and to start, too little for the walk of 2 000 names: an update of the archive
   // and a new one.
   const std::vector<DosCommandRun> runs = RunCommandsInDosBox(box, "c",
                                                               {{"ZELT a BIG.ZEL MANY"},
                                                                {"copy BIG.ZEL FIRST.ZEL"},
                                                                {"ZELT a BIG.ZEL MANY"},
+                                                               {"copy ADD.TXT MANY\\D03\\E0"},
+                                                               {"ZELT a BIG.ZEL MANY"},
+                                                               {"copy BIG.ZEL SECOND.ZEL"},
                                                                {"EATMEM 380"},
                                                                {"ZELT a BIG.ZEL MANY"},
                                                                {"ZELT a NEW.ZEL MANY"}},
-                                                              120);
-  ASSERT_EQ(runs.size(), 6u);
-  // Only the first run packs: the update finds every file up to date.
-  for (const std::size_t i : {0, 2}) {
-    EXPECT_EQ(runs[i].exitCode, 0) << runs[i].out;
-    EXPECT_EQ(runs[i].out.find("MANY\\D17\\E4\\F0777.TXT\n") != std::string::npos, i == 0)
-        << runs[i].out;
+                                                              150);
+  ASSERT_EQ(runs.size(), 9u);
+  // The first run packs every file, the second none (every file is up to date), the third the
+  // added one alone.
+  const struct {
+    std::size_t run;
+    const char* line;
+    bool shown;
+  } packed[] = {{0, "MANY\\D17\\E4\\F0777.TXT\n", true},
+                {2, "MANY\\D17\\E4\\F0777.TXT\n", false},
+                {4, "MANY\\D03\\E0\\ADD.TXT\n", true},
+                {4, "MANY\\D17\\E4\\F0777.TXT\n", false}};
+  for (const auto& p : packed) {
+    EXPECT_EQ(runs[p.run].exitCode, 0) << runs[p.run].out;
+    EXPECT_EQ(runs[p.run].out.find(p.line) != std::string::npos, p.shown) << runs[p.run].out;
   }
   const RunResult test = box.Run({"t", "FIRST.ZEL"}, "c", PosixZeltBinary());
   EXPECT_EQ(test.exitCode, 0) << test.out;
   EXPECT_TRUE(test.out.ends_with("Paczka jest w porządku\n")) << test.out;
   ASSERT_EQ(box.Run({"a", "POSIX.zel", "MANY"}, "c", PosixZeltBinary()).exitCode, 0);
-  ExpectPosixBytes(box.ReadFile("c/FIRST.ZEL"), box.ReadFile("c/POSIX.zel"));
+  ExpectPosixBytes(box.ReadFile("c/SECOND.ZEL"), box.ReadFile("c/POSIX.zel"));
 
   const struct {
     std::size_t run;
     const char* action;
-  } failed[] = {{4, "Uaktualniam paczkę BIG.ZEL"}, {5, "Tworzę paczkę NEW.ZEL"}};
+  } failed[] = {{7, "Uaktualniam paczkę BIG.ZEL"}, {8, "Tworzę paczkę NEW.ZEL"}};
   for (const auto& f : failed) {
     SCOPED_TRACE(f.action);
     EXPECT_EQ(runs[f.run].exitCode, 203);
     EXPECT_EQ(runs[f.run].out, kBanner + f.action + "\n\nZa mało pamięci\n\nPrzerwane\n");
   }
-  EXPECT_TRUE(box.ReadFile("c/BIG.ZEL") == box.ReadFile("c/FIRST.ZEL")) << "the archive changed";
+  EXPECT_TRUE(box.ReadFile("c/BIG.ZEL") == box.ReadFile("c/SECOND.ZEL")) << "the archive changed";
   std::filesystem::remove(box.Path("c/POSIX.zel"));
   EXPECT_EQ(box.List("c"),
-            (std::vector<std::string>{"BIG.ZEL", "EATMEM.EXE", "FIRST.ZEL", "MANY", "ZELT.EXE"}))
+            (std::vector<std::string>{"ADD.TXT", "BIG.ZEL", "EATMEM.EXE", "FIRST.ZEL", "MANY",
+                                      "SECOND.ZEL", "ZELT.EXE"}))
       << "a file of the failed runs is left";
 }
 
