@@ -1,10 +1,8 @@
 #include "packer/pack_file.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <deque>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "archive/entry_writer.h"
@@ -327,14 +325,13 @@ bool PackComment(ByteSink& archive, std::uint8_t* scratch) {
   // A UTF-8 text may shrink when converted, so a file up to four times the limit is read.
   if (size > static_cast<std::int64_t>(4 * kMaxComment))
     EndWithError("Plik z komentarzem jest za duży");
+  // A text that the scratch cannot hold gets a string of its own, which the allocation's own
+  // failure answers where there is no room for it.
   std::string owned;
   char* text = reinterpret_cast<char*>(scratch);
-  if (scratch == nullptr) {
+  if (scratch == nullptr || size > static_cast<std::int64_t>(kJobBlockBytes)) {
     owned.resize(static_cast<std::size_t>(size));
     text = owned.data();
-  } else if (size > static_cast<std::int64_t>(kJobBlockBytes)) {
-    if (const std::new_handler outOfMemory = std::get_new_handler()) outOfMemory();
-    std::abort();
   }
   std::size_t length = ReadBytes(comment, text, static_cast<std::size_t>(size));
   const bool read = IoResult() == 0;

@@ -81,8 +81,8 @@ void PackQueuedFiles(PackPipeline& pipe);
 
 // Writes the "Comment" entry from settings.commentFile when it is not empty. False, with nothing
 // written, when the file cannot be opened or read. With `scratch` (kJobBlockBytes bytes) the
-// text is read and converted there, for a data segment without room for a text of its own; a
-// file that does not fit it is a request for memory that cannot be met.
+// text is read and converted there, for a data segment without room for a text of its own (a
+// file larger than that still takes a string).
 bool PackComment(ByteSink& archive, std::uint8_t* scratch = nullptr);
 
 }  // namespace zelt
